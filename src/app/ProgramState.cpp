@@ -1,0 +1,8 @@
+#include "app/ProgramState.h"
+
+ModLumivane modLumivane;
+
+void ResetProgramState()
+{
+    modLumivane = ModLumivane();
+}

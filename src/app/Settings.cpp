@@ -1,0 +1,160 @@
+#include "app/Settings.h"
+
+#include "app/Languages.h"
+#include "app/NumberText.h"
+#include "app/ProgramState.h"
+#include "platform/core/AnsiCodec.h"
+#include "settings/IniFile.h"
+
+#include <QStringList>
+
+namespace {
+
+const QString kGroup = QStringLiteral("[LUMIVANE]");
+
+// Stored with every character code raised by one, so the locations do not
+// stand in the executable as plain text.
+QString Unobscure(const char* stored)
+{
+    QString text;
+    for (const char* p = stored; *p; ++p)
+        text += platform::AnsiChar(static_cast<unsigned char>(*p) - 1);
+    return text;
+}
+
+int32_t CentredPosition(double screen, double window)
+{
+    return RoundToInt32(screen - window) / 2;
+}
+
+bool IsTrue(const QString& value)
+{
+    return LocaleUpper(value) == QLatin1String("TRUE");
+}
+
+QString VersionText(int32_t major, int32_t minor, int32_t build)
+{
+    return QStringLiteral("%1.%2.%3").arg(major).arg(minor).arg(build);
+}
+
+void ApplySetting(const QString& key, const QString& value)
+{
+    ModLumivane& s = modLumivane;
+    if (key == QLatin1String("TOP"))
+        s.WindowTop = NumberFromText(value);
+    else if (key == QLatin1String("LEFT"))
+        s.WindowLeft = NumberFromText(value);
+    else if (key == QLatin1String("LCDLEVEL"))
+        s.LcdLevel = NumberFromText(value);
+    else if (key == QLatin1String("SOUNDLEVEL"))
+        s.SoundLevel = NumberFromText(value);
+    else if (key == QLatin1String("ADMINMODE"))
+        s.AdminMode = IsTrue(value);
+    else if (key == QLatin1String("INTERNET"))
+        s.Internet = IsTrue(value);
+    else if (key == QLatin1String("LANGUAGE"))
+        s.LanguageIndex = FindLanguage(value);
+    else if (key == QLatin1String("SURL")) {
+        s.ProgramListURL = value;
+        s.ProgramListURLSet = true;
+    } else if (key == QLatin1String("FURL")) {
+        s.FirmwareListURL = value;
+        s.FirmwareListURLSet = true;
+    } else if (key == QLatin1String("LVVERSION"))
+        ParseVersion(value, s.FwMajor, s.FwMinor, s.FwBuild);
+    else if (key == QLatin1String("FILEVERSION"))
+        ParseVersion(value, s.FileMajor, s.FileMinor, s.FileBuild);
+    else if (key == QLatin1String("FILENAME"))
+        s.FirmwareFileName = value;
+}
+
+} // namespace
+
+QString DefaultProgramURL()
+{
+    // updates.lumivane.invalid/lumivane/program??.txt
+    return Unobscure("vqebuft/mvnjwbof/jowbmje0mvnjwbof0qsphsbn@@/uyu");
+}
+
+QString DefaultFirmwareURL()
+{
+    // updates.lumivane.invalid/lumivane/firmware??.txt
+    return Unobscure("vqebuft/mvnjwbof/jowbmje0mvnjwbof0gjsnxbsf@@/uyu");
+}
+
+void ParseVersion(const QString& text, int32_t& major, int32_t& minor, int32_t& build)
+{
+    QStringList parts = text.split(u'.');
+    while (parts.size() < 3)
+        parts.append(QString());
+    major = NumberFromText(parts[0]);
+    minor = NumberFromText(parts[1]);
+    build = NumberFromText(parts[2]);
+}
+
+void LoadSettings(const QString& path, const WindowMetrics& metrics)
+{
+    ModLumivane& s = modLumivane;
+    s.LanguageIndex = 0;
+    s.UnitLanguageIndex = 0;
+    s.ProgramListURL.clear();
+    s.FirmwareListURL.clear();
+    s.ProgramListURLSet = false;
+    s.FirmwareListURLSet = false;
+    s.LcdLevel = 5;
+    s.SoundLevel = 9;
+    s.AdminMode = false;
+    s.Internet = false;
+    s.SkipDatabase = false;
+    s.WindowTop = CentredPosition(metrics.ScreenHeight, metrics.WindowHeight);
+    s.WindowLeft = CentredPosition(metrics.ScreenWidth, metrics.WindowWidth);
+
+    INIfile file;
+    file.LoadFile(path);
+    const INIlines& lines = file.Lines();
+    for (int i = 1; i <= lines.Count(); ++i) {
+        const INIline& item = lines.Item(i);
+        if (item.Group() != kGroup)
+            continue;
+        const QString key = LocaleUpper(item.Section());
+        if (key != kGroup)
+            ApplySetting(key, item.Value());
+    }
+
+    if (!s.ProgramListURLSet)
+        s.ProgramListURL = DefaultProgramURL();
+    if (!s.FirmwareListURLSet)
+        s.FirmwareListURL = DefaultFirmwareURL();
+}
+
+bool SaveSettings(const QString& path, std::optional<WindowPosition> normalWindowPosition)
+{
+    ModLumivane& s = modLumivane;
+    if (normalWindowPosition) {
+        s.WindowTop = RoundToInt32(normalWindowPosition->Top);
+        s.WindowLeft = RoundToInt32(normalWindowPosition->Left);
+    }
+
+    INIfile file;
+    INIlines& lines = file.Lines();
+    const auto add = [&](const char* key, const QString& value) {
+        lines.Add(kGroup, QString::fromLatin1(key), value);
+    };
+    lines.Add(kGroup);
+    add("Top", QString::number(s.WindowTop));
+    add("Left", QString::number(s.WindowLeft));
+    add("LcdLevel", QString::number(s.LcdLevel));
+    add("SoundLevel", QString::number(s.SoundLevel));
+    if (s.AdminMode)
+        add("AdminMode", QStringLiteral("True"));
+    if (s.Internet)
+        add("Internet", QStringLiteral("True"));
+    add("Language", s.Languages.value(s.LanguageIndex).Code);
+    if (s.ProgramListURLSet)
+        add("sURL", s.ProgramListURL);
+    if (s.FirmwareListURLSet)
+        add("fURL", s.FirmwareListURL);
+    add("FileVersion", VersionText(s.FileMajor, s.FileMinor, s.FileBuild));
+    add("Filename", s.FirmwareFileName);
+    return file.SaveFile(path);
+}

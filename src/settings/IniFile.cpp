@@ -1,0 +1,131 @@
+#include "settings/IniFile.h"
+
+#include "platform/core/AnsiCodec.h"
+#include "platform/core/FileSystem.h"
+
+#include <QLocale>
+
+INIline& INIlines::Add(const QString& group, const QString& section, const QString& value)
+{
+    auto item = std::make_unique<INIline>();
+    item->SetGroup(group);
+    item->SetSection(section);
+    item->SetValue(value);
+    m_items.push_back(std::move(item));
+    return *m_items.back();
+}
+
+short INIlines::Clear()
+{
+    m_items.clear();
+    return 0;
+}
+
+INIline& INIlines::Item(int position) const
+{
+    return *m_items.at(static_cast<size_t>(position - 1));
+}
+
+int INIlines::Count() const
+{
+    return static_cast<int>(m_items.size());
+}
+
+void INIlines::Remove(int position)
+{
+    m_items.erase(m_items.begin() + (position - 1));
+}
+
+QString LocaleUpper(const QString& text)
+{
+    return QLocale::system().toUpper(text);
+}
+
+QString TrimBlanks(const QString& text)
+{
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    while (first < last && text[first] == u' ')
+        ++first;
+    while (last > first && text[last - 1] == u' ')
+        --last;
+    return text.mid(first, last - first);
+}
+
+void INIfile::ParseLine(const QString& line, QString& key, QString& value)
+{
+    QString text = line.left(kMaxLineLength);
+    for (QChar& ch : text) {
+        if (ch == u'\n' || ch == u'\r' || ch == u'\t')
+            ch = u' ';
+    }
+    text = TrimBlanks(text);
+    key.clear();
+    value.clear();
+    if (text.isEmpty())
+        return;
+    if (text.startsWith(u'[')) {
+        key = LocaleUpper(text);
+        return;
+    }
+    const qsizetype equals = text.indexOf(u'=');
+    if (equals < 0)
+        return;
+    key = LocaleUpper(TrimBlanks(text.left(equals)));
+    value = TrimBlanks(text.mid(equals + 1));
+}
+
+void INIfile::LoadFile(const QString& fileName)
+{
+    m_lines.Clear();
+    if (!platform::FileExists(fileName))
+        return;
+    const std::optional<QByteArray> bytes = platform::ReadWholeFile(fileName);
+    if (!bytes)
+        return;
+
+    QString text = platform::FromAnsi(*bytes);
+    if (!text.isEmpty() && !text.endsWith(QStringLiteral("\r\n")))
+        text += QStringLiteral("\r\n");
+
+    QString group;
+    QString key;
+    QString value;
+    qsizetype start = 0;
+    for (qsizetype end = text.indexOf(QStringLiteral("\r\n")); end >= 0;
+         end = text.indexOf(QStringLiteral("\r\n"), start)) {
+        ParseLine(text.mid(start, end - start), key, value);
+        start = end + 2;
+        if (key.isEmpty())
+            continue;
+        if (key.startsWith(u'['))
+            group = key;
+        m_lines.Add(group, key, value);
+    }
+}
+
+QString INIfile::FormatLine(const INIline& item) const
+{
+    const QString group = TrimBlanks(LocaleUpper(item.Group()));
+    const QString section = TrimBlanks(item.Section());
+    const QString value = TrimBlanks(item.Value());
+    if (group.isEmpty() && section.isEmpty() && value.isEmpty())
+        return QString();
+    if (section.isEmpty())
+        return group;
+
+    QString line = QString(qMax(0, m_leadingSpaces), u' ') + (m_ucaseSection ? LocaleUpper(section) : section);
+    if (line.size() < m_equalPos - 1)
+        line += QString(m_equalPos - 1 - line.size(), u' ');
+    line += value.isEmpty() ? QStringLiteral("=") : QStringLiteral("= ") + value;
+    return line;
+}
+
+bool INIfile::SaveFile(const QString& fileName) const
+{
+    QString text;
+    const int count = qMin(m_lines.Count(), kMaxItems);
+    for (int i = 1; i <= count; ++i)
+        text += FormatLine(m_lines.Item(i)) + QStringLiteral("\r\n");
+    return platform::WriteFileAtomically(fileName, platform::ToAnsi(text));
+}

@@ -1,0 +1,148 @@
+// Risk: settings load to wrong values or defaults, or save a file peers cannot read back.
+#include "app/Languages.h"
+#include "app/ProgramState.h"
+#include "app/Settings.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class SettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetProgramState();
+        InitLanguages();
+        path = dir.filePath("Lumivane.ini");
+    }
+
+    void Write(const QByteArray& bytes)
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+
+    QByteArray Read()
+    {
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return f.readAll();
+    }
+
+    void Load(const QByteArray& bytes)
+    {
+        Write(bytes);
+        LoadSettings(path, metrics);
+    }
+
+    QTemporaryDir dir;
+    QString path;
+    WindowMetrics metrics{8055, 2955, 19200, 10800};
+};
+
+} // namespace
+
+TEST_F(SettingsTest, MissingOrHeaderOnlyFileGivesDefaults)
+{
+    for (const QByteArray& content : {QByteArray(), QByteArray("[lumivane]\r\n")}) {
+        ResetProgramState();
+        InitLanguages();
+        Load(content);
+        const ModLumivane& s = modLumivane;
+        EXPECT_EQ(s.WindowTop, (10800 - 2955) / 2);
+        EXPECT_EQ(s.WindowLeft, (19200 - 8055) / 2);
+        EXPECT_EQ(s.LcdLevel, 5);
+        EXPECT_EQ(s.SoundLevel, 9);
+        EXPECT_FALSE(s.AdminMode);
+        EXPECT_FALSE(s.Internet);
+        EXPECT_EQ(s.LanguageIndex, 0);
+        EXPECT_EQ(s.ProgramListURL, DefaultProgramURL());
+        EXPECT_EQ(s.FirmwareListURL, DefaultFirmwareURL());
+        EXPECT_FALSE(s.ProgramListURLSet);
+        EXPECT_FALSE(s.FirmwareListURLSet);
+    }
+    EXPECT_TRUE(DefaultProgramURL().contains(".invalid/"));
+    EXPECT_TRUE(DefaultFirmwareURL().contains("??"));
+}
+
+TEST_F(SettingsTest, ReadsEveryKeyOfItsGroupOnly)
+{
+    Load("Top=1\r\n[LUMIVANE]\r\nTOP = 1200.5\r\nLeft=1201.5\r\nlcdlevel=-3\r\nSoundLevel=99999999999\r\n"
+         "AdminMode=true\r\nInternet=TRUE\r\nLanguage=fr\r\nsURL=\r\nfURL=u:p@host/dir/fw??.txt\r\n"
+         "LVVersion=1.2\r\nFileVersion=1.2.3.4\r\nFilename=pack-EN.fyx\r\nUnknown=5\r\n"
+         "[OTHER]\r\nLeft=7\r\n");
+    const ModLumivane& s = modLumivane;
+    EXPECT_EQ(s.WindowTop, 1200);
+    EXPECT_EQ(s.WindowLeft, 1202);
+    EXPECT_EQ(s.LcdLevel, -3);
+    EXPECT_EQ(s.SoundLevel, 2147483647);
+    EXPECT_TRUE(s.AdminMode);
+    EXPECT_TRUE(s.Internet);
+    EXPECT_EQ(s.LanguageIndex, 3);
+    EXPECT_TRUE(s.ProgramListURLSet);
+    EXPECT_EQ(s.ProgramListURL, "");
+    EXPECT_EQ(s.FirmwareListURL, "u:p@host/dir/fw??.txt");
+    EXPECT_EQ((std::array{s.FwMajor, s.FwMinor, s.FwBuild}), (std::array{1, 2, 0}));
+    EXPECT_EQ((std::array{s.FileMajor, s.FileMinor, s.FileBuild}), (std::array{1, 2, 3}));
+    EXPECT_EQ(s.FirmwareFileName, "pack-EN.fyx");
+}
+
+TEST_F(SettingsTest, BooleansAndLanguagesAcceptOnlyTheirWords)
+{
+    const struct {
+        const char* admin;
+        bool expected;
+    } cases[] = {{"true", true}, {"TRUE", true}, {"1", false}, {"yes", false}, {"", false}};
+    for (const auto& c : cases) {
+        Load(QByteArray("[LUMIVANE]\r\nAdminMode=") + c.admin + "\r\nLanguage=XX\r\n");
+        EXPECT_EQ(modLumivane.AdminMode, c.expected) << c.admin;
+        EXPECT_EQ(modLumivane.LanguageIndex, 0);
+    }
+}
+
+TEST_F(SettingsTest, SavesTheWholeFileInKeyOrder)
+{
+    Load("[LUMIVANE]\r\nsURL=\r\nLVVersion=3.4.5\r\nUnknown=1\r\nLanguage=RU\r\n");
+    modLumivane.FileMajor = 2;
+    modLumivane.FileMinor = 5;
+    modLumivane.FileBuild = 300;
+    modLumivane.FirmwareFileName = "pack-RU.fyx";
+    ASSERT_TRUE(SaveSettings(path, WindowPosition{1500.5, -20}));
+    EXPECT_EQ(Read(), QByteArray("[LUMIVANE]\r\n"
+                                 "   Top          = 1500\r\n"
+                                 "   Left         = -20\r\n"
+                                 "   LcdLevel     = 5\r\n"
+                                 "   SoundLevel   = 9\r\n"
+                                 "   Language     = RU\r\n"
+                                 "   sURL         =\r\n"
+                                 "   FileVersion  = 2.5.300\r\n"
+                                 "   Filename     = pack-RU.fyx\r\n"));
+
+    modLumivane.AdminMode = true;
+    modLumivane.Internet = true;
+    ASSERT_TRUE(SaveSettings(path, std::nullopt)); // minimised: keeps the last position
+    const QByteArray saved = Read();
+    EXPECT_TRUE(saved.contains("   Top          = 1500\r\n"));
+    EXPECT_TRUE(saved.contains("   AdminMode    = True\r\n   Internet     = True\r\n"));
+    EXPECT_FALSE(saved.contains("fURL"));
+}
+
+TEST_F(SettingsTest, ParseVersionTakesExactlyThreeParts)
+{
+    const struct {
+        const char* text;
+        std::array<int32_t, 3> expected;
+    } cases[] = {
+        {"", {0, 0, 0}}, {"1.2", {1, 2, 0}}, {"1.2.3.4", {1, 2, 3}},
+        {"2.5.300", {2, 5, 300}}, {"a.b.c", {0, 0, 0}}, {"1..3", {1, 0, 3}},
+    };
+    for (const auto& c : cases) {
+        std::array<int32_t, 3> got{};
+        ParseVersion(QString::fromLatin1(c.text), got[0], got[1], got[2]);
+        EXPECT_EQ(got, c.expected) << c.text;
+    }
+}
