@@ -1,5 +1,7 @@
 #include "app/ProgramState.h"
 
+#include "app/UserInterface.h"
+
 ModLumivane modLumivane;
 
 void ResetProgramState()

@@ -6,8 +6,9 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 
-class VNXCustomMessage;
+class CustomMessageBox;
 
 struct LanguageEntry {
     QString Name; // the language's own name
@@ -90,9 +91,9 @@ struct ModLumivane {
     QList<ProgramListEntry> ProgramList;
     int32_t ProgramListCount() const { return static_cast<int32_t>(ProgramList.size()); }
 
-    // The one message box object, created at first use and released when the
-    // main window unloads; not owned here.
-    VNXCustomMessage* CustomMessage = nullptr;
+    // The one message box object, created at first use (CustomMessage()) and
+    // released when the main window unloads.
+    std::unique_ptr<CustomMessageBox> CustomMessage;
 };
 
 extern ModLumivane modLumivane;

@@ -1,0 +1,53 @@
+#include "app/UserInterface.h"
+
+#include "app/ProgramState.h"
+
+namespace {
+
+// Stands in until a window layer registers the real message box.
+class SilentMessageBox final : public CustomMessageBox {
+public:
+    int32_t ShowMsg(const QString&, const std::optional<QString>&, const QStringList&) override { return 0; }
+};
+
+std::function<std::unique_ptr<CustomMessageBox>()>& Factory()
+{
+    static std::function<std::unique_ptr<CustomMessageBox>()> factory;
+    return factory;
+}
+
+std::function<void(const QString&, PlainMessageIcon, const QString&)>& PlainHandler()
+{
+    static std::function<void(const QString&, PlainMessageIcon, const QString&)> handler;
+    return handler;
+}
+
+} // namespace
+
+CustomMessageBox& CustomMessage()
+{
+    if (!modLumivane.CustomMessage)
+        modLumivane.CustomMessage = Factory() ? Factory()() : std::make_unique<SilentMessageBox>();
+    return *modLumivane.CustomMessage;
+}
+
+void SetCustomMessageFactory(std::function<std::unique_ptr<CustomMessageBox>()> factory)
+{
+    Factory() = std::move(factory);
+}
+
+void ReleaseCustomMessage()
+{
+    modLumivane.CustomMessage.reset();
+}
+
+void ShowPlainMessage(const QString& text, PlainMessageIcon icon, const QString& title)
+{
+    if (PlainHandler())
+        PlainHandler()(text, icon, title);
+}
+
+void SetPlainMessageHandler(std::function<void(const QString&, PlainMessageIcon, const QString&)> handler)
+{
+    PlainHandler() = std::move(handler);
+}
