@@ -1,0 +1,85 @@
+// Risk: the self-update script is not what the interpreter expects, or a failed write leaves a broken script behind.
+#include "platform/core/FileSystem.h"
+#include "ui/updates/UpdateScript.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+QList<ProgramListEntry> TwoMarkedOfThree()
+{
+    QList<ProgramListEntry> list;
+    for (const char* name : {"Lumivane.exe", "Skipped.dat", "Lumivane.chm"}) {
+        ProgramListEntry entry;
+        entry.FileName = name;
+        entry.LocalName = QStringLiteral("$") + name;
+        entry.NeedsUpdate = entry.FileName != "Skipped.dat";
+        list.append(entry);
+    }
+    return list;
+}
+
+} // namespace
+
+TEST(UpdateScript, HoldsTheExactLinesForTheMarkedEntries)
+{
+    const std::optional<QByteArray> script =
+        updates::UpdateScriptText(TwoMarkedOfThree(), QStringLiteral("/opt/Lumivane é"), "Lumivane");
+    ASSERT_TRUE(script.has_value());
+    EXPECT_EQ(*script, QByteArray(
+        "@ECHO OFF\r\n"
+        ":RETRY\r\n"
+        "IF NOT EXIST \"/opt/Lumivane \xe9/$Lumivane.exe\" GOTO DONE\r\n"
+        "ERASE \"/opt/Lumivane \xe9/Lumivane.exe\"\r\n"
+        "IF EXIST \"/opt/Lumivane \xe9/Lumivane.exe\" GOTO RETRY\r\n"
+        "IF NOT EXIST \"/opt/Lumivane \xe9/$Lumivane.chm\" GOTO DONE\r\n"
+        "ERASE \"/opt/Lumivane \xe9/Lumivane.chm\"\r\n"
+        "IF EXIST \"/opt/Lumivane \xe9/Lumivane.chm\" GOTO RETRY\r\n"
+        "RENAME \"/opt/Lumivane \xe9/$Lumivane.exe\" \"Lumivane.exe\"\r\n"
+        "RENAME \"/opt/Lumivane \xe9/$Lumivane.chm\" \"Lumivane.chm\"\r\n"
+        "CLS\r\n"
+        "ECHO Upgrade Complete.\r\n"
+        "ECHO If this window remains open when finished, it is safe to close.\r\n"
+        "START \"/opt/Lumivane \xe9/Lumivane.exe\" \"/opt/Lumivane \xe9/Lumivane.exe\"\r\n"
+        ":DONE\r\n"
+        "ERASE \"/opt/Lumivane \xe9/WebUpdate.bat\""));
+}
+
+TEST(UpdateScript, IsRefusedWhenTheFolderHasNoAnsiSpelling)
+{
+    EXPECT_FALSE(updates::UpdateScriptText(TwoMarkedOfThree(), QStringLiteral("/home/\u0436"), "Lumivane"));
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = dir.filePath(QStringLiteral("\u0436"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    EXPECT_FALSE(updates::WriteUpdateScript(TwoMarkedOfThree(), folder, "Lumivane"));
+    EXPECT_FALSE(QFile::exists(folder + "/WebUpdate.bat"));
+}
+
+TEST(UpdateScript, ReplacesAnEarlierScriptAndKeepsItWhenTheWriteFails)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("WebUpdate.bat");
+    ASSERT_TRUE(platform::WriteFileAtomically(path, "old script, much longer than the new one would be"));
+    QList<ProgramListEntry> none = TwoMarkedOfThree();
+    for (ProgramListEntry& entry : none)
+        entry.NeedsUpdate = false;
+
+    ASSERT_TRUE(updates::WriteUpdateScript(none, dir.path(), "Lumivane"));
+    EXPECT_EQ(platform::ReadWholeFile(path), updates::UpdateScriptText(none, dir.path(), "Lumivane"));
+
+    const QString missing = dir.filePath("missing");
+    EXPECT_FALSE(updates::WriteUpdateScript(none, missing, "Lumivane"));
+    EXPECT_FALSE(QFile::exists(missing));
+}
+
+TEST(UpdateScript, RunsTheShippedInterpreterUnlessComspecNamesOne)
+{
+    EXPECT_EQ(updates::ScriptInterpreter("", "/opt/Lumivane"), "/opt/Lumivane/cmd.exe");
+    EXPECT_EQ(updates::ScriptInterpreter("/usr/local/bin/cmd", "/opt/Lumivane"), "/usr/local/bin/cmd");
+}
