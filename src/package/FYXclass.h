@@ -1,0 +1,80 @@
+#pragma once
+// Reads a firmware package: opens the file, decodes the header and the file
+// table, takes the package's language from the file name, and checks a
+// member's CRC-32 while driving a progress bar. The file stays open under the
+// number `Handle()`, through which the flasher seeks and reads member data
+// (platform/core/FileNumbers.h); the reader and the flasher share its position.
+
+#include "app/UserInterface.h"
+#include "package/FyxFormat.h"
+
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+
+class FYXclass {
+public:
+    // Results of OpenFile and CloseFile.
+    static constexpr int32_t kOpened = 0;
+    static constexpr int32_t kNotAPackage = 1; // no "RS", or a damaged header or table
+    static constexpr int32_t kNoFile = 2;      // missing, or cannot be opened
+    static constexpr int32_t kClosed = 0;
+    static constexpr int32_t kNothingOpen = 3;
+
+    FYXclass();
+    ~FYXclass();
+    FYXclass(const FYXclass&) = delete;
+    FYXclass& operator=(const FYXclass&) = delete;
+
+    QString Language() const { return m_language; }
+    int16_t Handle() const { return m_handle; }
+
+    QString FyxID() const { return m_header.ID; }
+    int16_t FyxMajor() const { return m_header.Major; }
+    int16_t FyxMinor() const { return m_header.Minor; }
+    int16_t FyxRevision() const { return m_header.Revision; }
+    QString FyxDate() const { return m_header.Date; }
+    QString FyxTime() const { return m_header.Time; }
+    int16_t FileCount() const { return m_header.FileCount; }
+
+    // Entries are numbered 1 to FileCount(); other indices read as an empty entry.
+    QString Filename(int16_t index) const { return Entry(index).Name; }
+    int32_t FileBlock(int16_t index) const { return Entry(index).Block; }
+    int32_t FilePos(int16_t index) const { return Entry(index).Pos; }
+    int32_t FileLen(int16_t index) const { return Entry(index).Len; }
+    int32_t FileCRC(int16_t index) const { return Entry(index).CRC; }
+    int16_t FileMajor(int16_t index) const { return Entry(index).Major; }
+    int16_t FileMinor(int16_t index) const { return Entry(index).Minor; }
+    int16_t FileRevision(int16_t index) const { return Entry(index).Revision; }
+    QString FileDate(int16_t index) const { return Entry(index).Date; }
+    QString FileTime(int16_t index) const { return Entry(index).Time; }
+
+    // Closes any open file, then opens and decodes `filename`. On kOpened the
+    // file stays open, positioned after the table. Otherwise it is closed and
+    // the header holds its reset values ("**", zeros, blanks), except after a
+    // wrong ID, when it holds the header as read. A header or table cut short,
+    // or an entry whose data lies outside the file, is kNotAPackage.
+    int32_t OpenFile(QString filename);
+
+    // kClosed, or kNothingOpen when no file was open.
+    int32_t CloseFile();
+
+    // Checks member `index`'s CRC-32, reading its data in chunks of 4096 bytes.
+    // After each chunk `done` (the caller's running count) grows by the chunk
+    // and the bar shows done x 0.1 of `total`. False when no file is open, the
+    // index is out of range, a read fails or the CRC differs. Leaves the file
+    // positioned after the member's data.
+    bool CheckCRC(int16_t index, ProgressBar& bar, int32_t& done, int32_t& total);
+
+private:
+    void ResetHeader();
+    const FyxEntry& Entry(int16_t index) const;
+    bool ReadTable(QList<FyxEntry>& files);
+    static QString LanguageFromFilename(const QString& filename);
+
+    FyxHeader m_header;
+    QList<FyxEntry> m_files; // slot 0 is never filled
+    QString m_language;
+    int16_t m_handle = 0;
+};

@@ -1,0 +1,15 @@
+#include "package/Progress.h"
+
+#include "app/NumberText.h"
+#include "platform/core/MessageLoop.h"
+
+#include <algorithm>
+
+void UpdateProgress(ProgressBar& bar, int32_t done, int32_t total)
+{
+    int32_t percent = 0;
+    if (total != 0)
+        percent = std::min(RoundToInt32(static_cast<double>(done) / total * 100.0), 100);
+    bar.SetValue(percent);
+    platform::DoEvents();
+}
