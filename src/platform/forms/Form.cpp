@@ -1,0 +1,253 @@
+#include "platform/forms/Form.h"
+
+#include "platform/forms/Twips.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QWindow>
+
+namespace platform {
+
+Form::Form(QWidget* parent) : QWidget(parent, Qt::Window) {}
+
+Form::~Form()
+{
+    EndModalWait();
+}
+
+void Form::Load()
+{
+    if (loaded_)
+        return;
+    // Loaded from here on, so what Form_Load touches does not load it again.
+    loaded_ = true;
+    Form_Load();
+}
+
+bool Form::Unload()
+{
+    if (!loaded_)
+        return true;
+    bool cancel = false;
+    Form_Unload(cancel);
+    if (cancel)
+        return false;
+    loaded_ = false;
+    hide();
+    EndModalWait();
+    return true;
+}
+
+void Form::Show()
+{
+    Load();
+    if (!isVisible())
+        setWindowModality(Qt::NonModal);
+    show();
+}
+
+void Form::ShowModal(QWidget* owner)
+{
+    Load();
+    if (!loaded_)
+        return; // Form_Load unloaded it again
+    hide(); // modality changes only while hidden
+    setWindowModality(Qt::ApplicationModal);
+    if (owner) {
+        winId(); // the native window must exist to be given an owner
+        if (QWindow* ownerWindow = owner->window()->windowHandle())
+            windowHandle()->setTransientParent(ownerWindow);
+    }
+    show();
+    QPointer<Form> self(this);
+    QEventLoop loop;
+    modalLoop_ = &loop;
+    if (isVisible())
+        loop.exec(QEventLoop::DialogExec);
+    if (self)
+        setWindowModality(Qt::NonModal);
+}
+
+void Form::Hide()
+{
+    hide();
+}
+
+double Form::Left() const
+{
+    return TwipsFromPixelsX(frameGeometry().x());
+}
+
+double Form::Top() const
+{
+    return TwipsFromPixelsY(frameGeometry().y());
+}
+
+double Form::Width() const
+{
+    return TwipsFromPixelsX(frameGeometry().width());
+}
+
+double Form::Height() const
+{
+    return TwipsFromPixelsY(frameGeometry().height());
+}
+
+void Form::SetLeft(double twips)
+{
+    Load();
+    move(PixelsFromTwipsX(twips), pos().y());
+}
+
+void Form::SetTop(double twips)
+{
+    Load();
+    move(pos().x(), PixelsFromTwipsY(twips));
+}
+
+void Form::SetWidth(double twips)
+{
+    Load();
+    ApplyClientSize(QSize(PixelsFromTwipsX(twips) - FrameExtra().width(), height()));
+}
+
+void Form::SetHeight(double twips)
+{
+    Load();
+    ApplyClientSize(QSize(width(), PixelsFromTwipsY(twips) - FrameExtra().height()));
+}
+
+void Form::Move(double left, double top)
+{
+    Load();
+    move(PixelsFromTwipsX(left), PixelsFromTwipsY(top));
+}
+
+double Form::ScaleWidth() const
+{
+    return TwipsFromPixelsX(width());
+}
+
+double Form::ScaleHeight() const
+{
+    return TwipsFromPixelsY(height());
+}
+
+void Form::SetClientSize(double width, double height)
+{
+    Load();
+    ApplyClientSize(QSize(PixelsFromTwipsX(width), PixelsFromTwipsY(height)));
+}
+
+void Form::CenterOnScreen()
+{
+    Move((ScreenWidth() - Width()) / 2, (ScreenHeight() - Height()) / 2);
+}
+
+QString Form::Caption() const
+{
+    return windowTitle();
+}
+
+void Form::SetCaption(const QString& caption)
+{
+    Load();
+    setWindowTitle(caption);
+}
+
+void Form::SetBorderStyle(FormBorder border)
+{
+    border_ = border;
+    const bool wasVisible = isVisible();
+    switch (border) {
+    case FormBorder::None:
+        setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+        break;
+    case FormBorder::FixedDialog:
+        setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+        break;
+    case FormBorder::Sizable:
+        setWindowFlags(Qt::Window);
+        break;
+    }
+    ApplyClientSize(size());
+    if (wasVisible)
+        show(); // new window flags hide the window
+}
+
+void Form::SetMousePointer(MousePointer pointer)
+{
+    pointer_ = pointer;
+    ApplyMousePointer(*this, pointer_, mouseIcon_ ? &*mouseIcon_ : nullptr);
+}
+
+void Form::SetMouseIcon(const QCursor& icon)
+{
+    mouseIcon_ = icon;
+    ApplyMousePointer(*this, pointer_, &*mouseIcon_);
+}
+
+void Form::SetWindowRegion(const QRegion& region)
+{
+    if (region.isEmpty())
+        clearMask();
+    else
+        setMask(region);
+}
+
+void Form::BeginWindowDrag()
+{
+    if (QWindow* window = windowHandle())
+        window->startSystemMove();
+}
+
+QList<Form*> Form::LoadedForms()
+{
+    QList<Form*> forms;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* form = qobject_cast<Form*>(widget); form && form->IsLoaded())
+            forms.append(form);
+    }
+    return forms;
+}
+
+void Form::closeEvent(QCloseEvent* event)
+{
+    if (Unload())
+        event->accept();
+    else
+        event->ignore();
+}
+
+void Form::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (!event->spontaneous())
+        EndModalWait();
+}
+
+QSize Form::FrameExtra() const
+{
+    return frameGeometry().size() - size();
+}
+
+void Form::ApplyClientSize(QSize size)
+{
+    size = size.expandedTo(QSize(0, 0));
+    if (border_ == FormBorder::FixedDialog) {
+        setFixedSize(size);
+    } else {
+        setMinimumSize(0, 0);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        resize(size);
+    }
+}
+
+void Form::EndModalWait()
+{
+    if (modalLoop_)
+        modalLoop_->quit();
+}
+
+} // namespace platform

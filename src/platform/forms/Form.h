@@ -1,0 +1,94 @@
+#pragma once
+// A form: a top-level window with the forms runtime's life cycle. A new form
+// is created but not loaded; it loads (running Form_Load once) on Load, on
+// the first change of its position, size or caption, or when shown. Unload
+// runs Form_Unload, which may cancel; the close box unloads too. Positions
+// and sizes are twips of the outer window; children are placed in pixels.
+
+#include "platform/forms/MouseInput.h"
+
+#include <QList>
+#include <QPointer>
+#include <QRegion>
+#include <QWidget>
+
+#include <optional>
+
+class QEventLoop;
+
+namespace platform {
+
+enum class FormBorder { None, FixedDialog, Sizable };
+
+class Form : public QWidget {
+    Q_OBJECT
+public:
+    explicit Form(QWidget* parent = nullptr);
+    ~Form() override;
+
+    bool IsLoaded() const { return loaded_; }
+    void Load();
+    // False when Form_Unload cancelled; otherwise the form is hidden, any
+    // modal wait on it ends, and it can load again later.
+    bool Unload();
+
+    void Show();
+    // Shows the form modal to the whole program and returns when it is hidden
+    // or unloaded. Other windows' timers keep firing meanwhile. The owner,
+    // when given, keeps the form above it.
+    void ShowModal(QWidget* owner = nullptr);
+    void Hide();
+
+    double Left() const;
+    double Top() const;
+    double Width() const;
+    double Height() const;
+    void SetLeft(double twips);
+    void SetTop(double twips);
+    void SetWidth(double twips);
+    void SetHeight(double twips);
+    void Move(double left, double top);
+    // The inner (client) area, in twips.
+    double ScaleWidth() const;
+    double ScaleHeight() const;
+    void SetClientSize(double width, double height);
+    // Left = (screen width − Width) / 2, Top likewise.
+    void CenterOnScreen();
+
+    QString Caption() const;
+    void SetCaption(const QString& caption);
+    void SetBorderStyle(FormBorder border);
+
+    void SetMousePointer(MousePointer pointer);
+    void SetMouseIcon(const QCursor& icon);
+
+    // Cuts the window to the region (pixels of the client area); an empty
+    // region gives the whole rectangle back.
+    void SetWindowRegion(const QRegion& region);
+    // Lets the platform move the window with the mouse for as long as the
+    // pressed button is held, as if its caption bar were dragged.
+    void BeginWindowDrag();
+
+    // Every form loaded now, in no particular order.
+    static QList<Form*> LoadedForms();
+
+protected:
+    virtual void Form_Load() {}
+    virtual void Form_Unload(bool& cancel) { (void)cancel; }
+
+    void closeEvent(QCloseEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    QSize FrameExtra() const;
+    void ApplyClientSize(QSize size);
+    void EndModalWait();
+
+    bool loaded_ = false;
+    FormBorder border_ = FormBorder::Sizable;
+    MousePointer pointer_ = MousePointer::Default;
+    std::optional<QCursor> mouseIcon_;
+    QPointer<QEventLoop> modalLoop_;
+};
+
+} // namespace platform

@@ -1,0 +1,197 @@
+#include "platform/forms/PictureBox.h"
+
+#include "platform/forms/Colors.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <qdrawutil.h>
+
+namespace platform {
+namespace {
+
+constexpr uint32_t kButtonFace = 0x8000000F;
+constexpr uint32_t kButtonText = 0x80000012;
+constexpr int kBorderWidth = 2;
+
+QRgb Drawn(int32_t color)
+{
+    return ToQRgb(OleTranslateColor(static_cast<uint32_t>(color)).value_or(0));
+}
+
+} // namespace
+
+PictureBox::PictureBox(QWidget* parent)
+    : QWidget(parent), backColor_(static_cast<int32_t>(kButtonFace)), foreColor_(static_cast<int32_t>(kButtonText))
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void PictureBox::SetBackColor(int32_t color)
+{
+    backColor_ = color;
+    Cls();
+}
+
+void PictureBox::SetForeColor(int32_t color)
+{
+    foreColor_ = color;
+}
+
+void PictureBox::SetPicture(const QImage& picture)
+{
+    // A copy first: the picture may be this box's own image.
+    picture_ = picture.isNull() ? QImage() : picture.convertToFormat(QImage::Format_RGB32);
+    FitToPicture();
+    Cls();
+}
+
+void PictureBox::SetAutoSize(bool autoSize)
+{
+    autoSize_ = autoSize;
+    FitToPicture();
+}
+
+void PictureBox::SetBorder(bool border)
+{
+    border_ = border;
+    FitToPicture();
+    update();
+}
+
+const QImage& PictureBox::Image() const
+{
+    SyncImageSize();
+    return image_;
+}
+
+void PictureBox::Cls()
+{
+    SyncImageSize();
+    image_ = BlankImage(image_.size());
+}
+
+void PictureBox::SetPixel(int x, int y, int32_t color)
+{
+    SyncImageSize();
+    if (x < 0 || y < 0 || x >= image_.width() || y >= image_.height())
+        return;
+    reinterpret_cast<QRgb*>(image_.scanLine(y))[x] = Drawn(color);
+}
+
+int32_t PictureBox::GetPixel(int x, int y) const
+{
+    SyncImageSize();
+    if (x < 0 || y < 0 || x >= image_.width() || y >= image_.height())
+        return -1;
+    return FromQRgb(reinterpret_cast<const QRgb*>(image_.constScanLine(y))[x]);
+}
+
+void PictureBox::BitBlt(int x, int y, int width, int height, const QImage& source, int sourceX, int sourceY)
+{
+    SyncImageSize();
+    const QRect sourceRect = QRect(sourceX, sourceY, width, height) & source.rect();
+    const QRect target = sourceRect.translated(x - sourceX, y - sourceY) & image_.rect();
+    if (target.isEmpty())
+        return;
+    const QImage block = source.copy(target.translated(sourceX - x, sourceY - y)).convertToFormat(QImage::Format_RGB32);
+    QPainter painter(&image_);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(target.topLeft(), block);
+}
+
+void PictureBox::BitBlt(int x, int y, int width, int height, const PictureBox& source, int sourceX, int sourceY)
+{
+    BitBlt(x, y, width, height, source.Image(), sourceX, sourceY);
+}
+
+void PictureBox::Refresh()
+{
+    repaint();
+}
+
+void PictureBox::SetMousePointer(MousePointer pointer)
+{
+    pointer_ = pointer;
+    ApplyMousePointer(*this, pointer_, mouseIcon_ ? &*mouseIcon_ : nullptr);
+}
+
+void PictureBox::SetMouseIcon(const QCursor& icon)
+{
+    mouseIcon_ = icon;
+    ApplyMousePointer(*this, pointer_, &*mouseIcon_);
+}
+
+void PictureBox::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const int inset = BorderWidth();
+    if (border_)
+        qDrawWinPanel(&painter, rect(), palette(), true);
+    painter.drawImage(inset, inset, Image());
+}
+
+void PictureBox::SyncImageSize() const
+{
+    const int inset = BorderWidth();
+    const QSize inner(std::max(0, width() - 2 * inset), std::max(0, height() - 2 * inset));
+    if (inner == image_.size())
+        return;
+    // What was drawn stays where it was; new area gets the background.
+    QImage resized = BlankImage(inner);
+    if (!resized.isNull() && !image_.isNull()) {
+        QPainter painter(&resized);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(0, 0, image_);
+    }
+    image_ = resized;
+}
+
+void PictureBox::mousePressEvent(QMouseEvent* event)
+{
+    releaseEndsDoubleClick_ = false;
+    emit MouseDown(MouseArgsFrom(*event));
+}
+
+void PictureBox::mouseMoveEvent(QMouseEvent* event)
+{
+    emit MouseMove(MouseArgsFrom(*event));
+}
+
+void PictureBox::mouseReleaseEvent(QMouseEvent* event)
+{
+    const bool click = !releaseEndsDoubleClick_ && rect().contains(event->position().toPoint());
+    releaseEndsDoubleClick_ = false;
+    emit MouseUp(MouseArgsFrom(*event));
+    if (click)
+        emit Click();
+}
+
+void PictureBox::mouseDoubleClickEvent(QMouseEvent*)
+{
+    releaseEndsDoubleClick_ = true;
+    emit DblClick();
+}
+
+int PictureBox::BorderWidth() const
+{
+    return border_ ? kBorderWidth : 0;
+}
+
+QImage PictureBox::BlankImage(QSize size) const
+{
+    QImage blank(size, QImage::Format_RGB32);
+    blank.fill(Drawn(backColor_));
+    if (!picture_.isNull() && !blank.isNull()) {
+        QPainter painter(&blank);
+        painter.drawImage(0, 0, picture_);
+    }
+    return blank;
+}
+
+void PictureBox::FitToPicture()
+{
+    if (autoSize_ && !picture_.isNull())
+        resize(picture_.size() + QSize(2 * BorderWidth(), 2 * BorderWidth()));
+}
+
+} // namespace platform
