@@ -6,8 +6,6 @@
 #include "platform/core/FileNumbers.h"
 #include "platform/core/FileSystem.h"
 
-#include <QtEndian>
-
 #include <zlib.h>
 
 #include <algorithm>
@@ -16,14 +14,22 @@ namespace {
 
 constexpr int32_t kCrcChunkSize = 4096;
 
+uint32_t LittleEndianAt(const QByteArray& bytes, int at, int width)
+{
+    uint32_t value = 0;
+    for (int i = width - 1; i >= 0; --i)
+        value = (value << 8) | static_cast<uint8_t>(bytes.at(at + i));
+    return value;
+}
+
 int16_t Int16At(const QByteArray& bytes, int at)
 {
-    return qFromLittleEndian<qint16>(bytes.constData() + at);
+    return static_cast<int16_t>(LittleEndianAt(bytes, at, 2));
 }
 
 int32_t Int32At(const QByteArray& bytes, int at)
 {
-    return qFromLittleEndian<qint32>(bytes.constData() + at);
+    return static_cast<int32_t>(LittleEndianAt(bytes, at, 4));
 }
 
 QString TextAt(const QByteArray& bytes, int at, int length)
