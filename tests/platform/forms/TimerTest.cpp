@@ -1,11 +1,14 @@
-// Risk: a timer that fires while stopped, does not re-arm, or fires off the GUI thread.
+// Risk: a timer that fires while stopped, does not re-arm, re-enters its own handler, or fires off the GUI thread.
 #include "platform/forms/Timer.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using platform::Timer;
 
@@ -52,4 +55,25 @@ TEST(Timer, AOneShotHandlerThatStopsItselfGetsOneTick)
     EXPECT_TRUE(QTest::qWaitFor([&] { return ticks > 0; }, 1000));
     QTest::qWait(30);
     EXPECT_EQ(ticks, 1);
+}
+
+TEST(Timer, IsNotReenteredWhileItsHandlerYields)
+{
+    Timer timer;
+    int depth = 0;
+    int deepest = 0;
+    int ticks = 0;
+    QObject::connect(&timer, &Timer::Tick, [&] {
+        ++ticks;
+        deepest = std::max(deepest, ++depth);
+        QElapsedTimer busy;
+        busy.start();
+        while (busy.elapsed() < 20)
+            QCoreApplication::processEvents(); // the program's yield
+        --depth;
+    });
+    timer.SetInterval(1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= 3; }, 2000));
+    timer.SetEnabled(false);
+    EXPECT_EQ(deepest, 1);
 }
