@@ -24,6 +24,7 @@ PictureBox::PictureBox(QWidget* parent)
     : QWidget(parent), backColor_(static_cast<int32_t>(kButtonFace)), foreColor_(static_cast<int32_t>(kButtonText))
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true); // moves count with no button held, too
 }
 
 void PictureBox::SetBackColor(int32_t color)

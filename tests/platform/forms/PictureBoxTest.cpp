@@ -159,6 +159,8 @@ TEST(PictureBox, MouseEventsCarryButtonShiftAndPosition)
     QList<platform::MouseArgs> downs, ups;
     QObject::connect(&box, &PictureBox::MouseDown, [&](const platform::MouseArgs& a) { downs.append(a); });
     QObject::connect(&box, &PictureBox::MouseUp, [&](const platform::MouseArgs& a) { ups.append(a); });
+    QList<platform::MouseArgs> moves;
+    QObject::connect(&box, &PictureBox::MouseMove, [&](const platform::MouseArgs& a) { moves.append(a); });
     QSignalSpy clicks(&box, &PictureBox::Click);
     QSignalSpy doubles(&box, &PictureBox::DblClick);
 
@@ -184,6 +186,12 @@ TEST(PictureBox, MouseEventsCarryButtonShiftAndPosition)
     EXPECT_EQ(doubles.count(), 1);
     EXPECT_EQ(ups.size(), 2);
     EXPECT_EQ(clicks.count(), 1);
+
+    QTest::mouseMove(&box, QPoint(30, 31));
+    ASSERT_FALSE(moves.isEmpty()) << "a move with no button held";
+    EXPECT_EQ(moves.last().Button, 0);
+    EXPECT_FLOAT_EQ(moves.last().X, 30);
+    EXPECT_FLOAT_EQ(moves.last().Y, 31);
 
     box.setEnabled(false);
     downs.clear();
