@@ -1,0 +1,177 @@
+// Risk: the voice blocks the window, keeps talking over a new phrase, reads markup aloud, ignores the volume, or stops the program when espeak-ng cannot start.
+#include "platform/speech/EspeakVoice.h"
+
+#include <QDeadlineTimer>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <mutex>
+#include <vector>
+
+using platform::EspeakVoice;
+using platform::SpeakFlag;
+using platform::SpeakFlags;
+using platform::VoiceRunningState;
+
+namespace {
+
+constexpr SpeakFlags kSay = SpeakFlag::Async | SpeakFlag::PurgeBeforeSpeak | SpeakFlag::IsXml;
+
+const QString kLongText = QStringLiteral(
+    "Checking for updates. A newer version of firmware is available. If you would like to flash this "
+    "version now, please turn on your unit, then press Ok. Otherwise, press Cancel to flash at a later time.");
+
+// Collects what the voice synthesises; espeak calls it on its own thread.
+class Recording {
+public:
+    platform::SampleSink Sink()
+    {
+        return [this](const int16_t* samples, int count) {
+            std::lock_guard lock(mutex_);
+            samples_.insert(samples_.end(), samples, samples + count);
+        };
+    }
+    std::vector<int16_t> Take()
+    {
+        std::lock_guard lock(mutex_);
+        return std::exchange(samples_, {});
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<int16_t> samples_;
+};
+
+class EspeakVoiceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QString error;
+        voice_ = EspeakVoice::CreateToSink(recording_.Sink(), &error);
+        ASSERT_TRUE(voice_) << error.toStdString();
+    }
+
+    // Speaks and waits for the end; returns what was synthesised.
+    std::vector<int16_t> SpeakAll(const QString& text, SpeakFlags flags)
+    {
+        voice_->Speak(text, flags);
+        WaitUntilDone();
+        return recording_.Take();
+    }
+
+    void WaitUntilDone()
+    {
+        QDeadlineTimer deadline(20000);
+        while (voice_->RunningState() == VoiceRunningState::Speaking && !deadline.hasExpired())
+            QThread::msleep(5);
+        ASSERT_EQ(voice_->RunningState(), VoiceRunningState::Done);
+    }
+
+    Recording recording_;
+    std::unique_ptr<EspeakVoice> voice_;
+};
+
+int Peak(const std::vector<int16_t>& samples)
+{
+    int peak = 0;
+    for (int16_t s : samples)
+        peak = std::max(peak, std::abs(int(s)));
+    return peak;
+}
+
+} // namespace
+
+TEST_F(EspeakVoiceTest, SpeaksAsynchronouslyAndReportsWhenDone)
+{
+    voice_->Speak(kLongText, kSay);
+    EXPECT_EQ(voice_->RunningState(), VoiceRunningState::Speaking);
+    WaitUntilDone();
+    // Several seconds of speech.
+    EXPECT_GT(recording_.Take().size(), size_t(voice_->SampleRate()) * 3);
+}
+
+TEST_F(EspeakVoiceTest, SynchronousSpeechHasEndedWhenTheCallReturns)
+{
+    voice_->Speak(QStringLiteral("Goodbye"), {});
+    EXPECT_EQ(voice_->RunningState(), VoiceRunningState::Done);
+    EXPECT_GT(recording_.Take().size(), size_t(voice_->SampleRate()) / 4);
+    voice_->Speak(QString(), {}); // the voice's start-up test phrase
+    EXPECT_EQ(voice_->RunningState(), VoiceRunningState::Done);
+}
+
+TEST_F(EspeakVoiceTest, PurgeCutsOffThePhraseBeingSpoken)
+{
+    const size_t longAlone = SpeakAll(kLongText, kSay).size();
+    voice_->Speak(kLongText, kSay);
+    // What was spoken of the long phrase before the cut, then the short one.
+    const size_t purged = SpeakAll(QStringLiteral("9"), kSay).size();
+    EXPECT_LT(purged, longAlone / 2);
+    // Without the purge both phrases are spoken in turn.
+    voice_->Speak(QStringLiteral("Volume 3"), SpeakFlag::Async);
+    const size_t queued = SpeakAll(QStringLiteral("Volume 3"), SpeakFlag::Async).size();
+    const size_t once = SpeakAll(QStringLiteral("Volume 3"), SpeakFlag::Async).size();
+    EXPECT_GT(queued, once * 3 / 2);
+}
+
+TEST_F(EspeakVoiceTest, MarkupIsReadAsSsmlOnlyWithTheXmlFlag)
+{
+    const size_t plain = SpeakAll(QStringLiteral("Lumivane Connected"), SpeakFlag::IsXml).size();
+    const size_t marked = SpeakAll(QStringLiteral("<speak>Lumivane Connected</speak>"), SpeakFlag::IsXml).size();
+    const size_t readAloud = SpeakAll(QStringLiteral("<speak>Lumivane Connected</speak>"), {}).size();
+    // The element only ends the sentence; read aloud, its tags double the phrase.
+    EXPECT_LT(marked, plain * 14 / 10);
+    EXPECT_GT(readAloud, plain * 18 / 10);
+    const size_t paused =
+        SpeakAll(QStringLiteral("Lumivane <break time=\"1s\"/> Connected"), SpeakFlag::IsXml).size();
+    EXPECT_GT(paused, plain + size_t(voice_->SampleRate()) * 8 / 10);
+}
+
+TEST_F(EspeakVoiceTest, VolumeScalesTheSoundAndStaysInRange)
+{
+    const int full = Peak(SpeakAll(QStringLiteral("Volume 9"), kSay));
+    voice_->SetVolume(20);
+    EXPECT_EQ(voice_->Volume(), 20);
+    const int quiet = Peak(SpeakAll(QStringLiteral("Volume 9"), kSay));
+    EXPECT_GT(quiet, 0);
+    EXPECT_LT(quiet, full / 2);
+
+    voice_->SetVolume(150);
+    EXPECT_EQ(voice_->Volume(), 100);
+    voice_->SetVolume(-5);
+    EXPECT_EQ(voice_->Volume(), 0);
+    EXPECT_EQ(Peak(SpeakAll(QStringLiteral("Volume 0"), kSay)), 0);
+}
+
+TEST(EspeakVoiceStart, OneVoiceHoldsTheEngine)
+{
+    Recording recording;
+    auto first = EspeakVoice::CreateToSink(recording.Sink());
+    ASSERT_TRUE(first);
+    QString error;
+    EXPECT_FALSE(EspeakVoice::CreateToSink(recording.Sink(), &error));
+    EXPECT_FALSE(error.isEmpty());
+    first.reset();
+    EXPECT_TRUE(EspeakVoice::CreateToSink(recording.Sink()));
+}
+
+TEST(EspeakVoiceStart, MissingVoiceDataIsReportedAndLeavesTheEngineFree)
+{
+    QTemporaryDir emptyData;
+    ASSERT_TRUE(emptyData.isValid());
+    const QByteArray saved = qgetenv("ESPEAK_DATA_PATH");
+    qputenv("ESPEAK_DATA_PATH", emptyData.path().toLocal8Bit());
+    QString error;
+    Recording recording;
+    auto voice = EspeakVoice::CreateToSink(recording.Sink(), &error);
+    if (saved.isNull())
+        qunsetenv("ESPEAK_DATA_PATH");
+    else
+        qputenv("ESPEAK_DATA_PATH", saved);
+    EXPECT_FALSE(voice);
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_TRUE(EspeakVoice::CreateToSink(recording.Sink()));
+}
