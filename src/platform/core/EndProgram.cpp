@@ -1,7 +1,5 @@
 #include "platform/core/EndProgram.h"
 
-#include <QCoreApplication>
-
 #include <cstdio>
 #include <cstdlib>
 
@@ -22,12 +20,11 @@ void EndProgram(int status)
         Handler()(status);
         return;
     }
-    // Every event loop is told to quit, but the caller may sit deep inside
-    // one (a modal box) and must not go on; so the process ends right here.
+    // The caller may sit deep inside nested event loops (a modal box) and must
+    // not go on, so the process ends right here rather than unwinding them.
     // Nothing is lost: files are written whole, and output is flushed first.
     // Destructors are skipped on purpose: Qt's globals must not be torn down
     // under a live application object.
-    QCoreApplication::exit(status);
     std::fflush(nullptr);
     std::_Exit(status);
 }
