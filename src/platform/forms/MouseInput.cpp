@@ -40,6 +40,13 @@ MouseArgs MouseArgsFrom(const QMouseEvent& event)
                      static_cast<float>(pos.x()), static_cast<float>(pos.y())};
 }
 
+bool ClickSequence::ReleaseIsClick(const QWidget& widget, const QMouseEvent& release)
+{
+    const bool click = !releaseEndsDoubleClick_ && widget.rect().contains(release.position().toPoint());
+    releaseEndsDoubleClick_ = false;
+    return click;
+}
+
 void ApplyMousePointer(QWidget& widget, MousePointer pointer, const QCursor* mouseIcon)
 {
     switch (pointer) {

@@ -22,6 +22,19 @@ struct MouseArgs {
 
 MouseArgs MouseArgsFrom(const QMouseEvent& event);
 
+// Which releases are clicks, as forms report them: a press and release over
+// the widget is a click; the second press of a double click is reported as a
+// double click in place of its press, and its release is no click.
+class ClickSequence {
+public:
+    void Pressed() { releaseEndsDoubleClick_ = false; }
+    void DoubleClicked() { releaseEndsDoubleClick_ = true; }
+    bool ReleaseIsClick(const QWidget& widget, const QMouseEvent& release);
+
+private:
+    bool releaseEndsDoubleClick_ = false;
+};
+
 // The pointer shown over a form or a picture box. Custom shows the widget's
 // own mouse icon (the default pointer while it has none).
 enum class MousePointer : int16_t { Default = 0, Hourglass = 11, Custom = 99 };

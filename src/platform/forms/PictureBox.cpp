@@ -149,7 +149,7 @@ void PictureBox::SyncImageSize() const
 
 void PictureBox::mousePressEvent(QMouseEvent* event)
 {
-    releaseEndsDoubleClick_ = false;
+    clicks_.Pressed();
     emit MouseDown(MouseArgsFrom(*event));
 }
 
@@ -160,8 +160,7 @@ void PictureBox::mouseMoveEvent(QMouseEvent* event)
 
 void PictureBox::mouseReleaseEvent(QMouseEvent* event)
 {
-    const bool click = !releaseEndsDoubleClick_ && rect().contains(event->position().toPoint());
-    releaseEndsDoubleClick_ = false;
+    const bool click = clicks_.ReleaseIsClick(*this, *event);
     emit MouseUp(MouseArgsFrom(*event));
     if (click)
         emit Click();
@@ -169,7 +168,7 @@ void PictureBox::mouseReleaseEvent(QMouseEvent* event)
 
 void PictureBox::mouseDoubleClickEvent(QMouseEvent*)
 {
-    releaseEndsDoubleClick_ = true;
+    clicks_.DoubleClicked();
     emit DblClick();
 }
 

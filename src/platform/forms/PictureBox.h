@@ -96,7 +96,7 @@ private:
     int32_t foreColor_;
     bool autoSize_ = false;
     bool border_ = false;
-    bool releaseEndsDoubleClick_ = false;
+    ClickSequence clicks_;
     MousePointer pointer_ = MousePointer::Default;
     std::optional<QCursor> mouseIcon_;
 };
