@@ -68,6 +68,8 @@ public:
     HttpConnection(const HttpConnection&) = delete;
     HttpConnection& operator=(const HttpConnection&) = delete;
 
+    void SetTimeouts(const HttpTimeouts& timeouts) { session_.Timeouts = timeouts; }
+
     // Sends one request and blocks until its reply ended, handing the body to
     // `onPiece` as it arrives. `onPiece` may yield to the message loop.
     HttpOutcome Send(const HttpRequest& request, const HttpPieceHandler& onPiece);

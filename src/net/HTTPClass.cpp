@@ -1,0 +1,181 @@
+#include "net/HTTPClass.h"
+
+#include "platform/core/AnsiCodec.h"
+#include "platform/core/MessageLoop.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+constexpr qsizetype kFirstFieldColumns = 11;
+constexpr qsizetype kFieldColumnsGrowth = 10;
+// A download's announced length is reserved up front only up to this size,
+// so a bogus length cannot make the program ask for absurd memory.
+constexpr qint64 kMaxReservedReply = qint64(1) << 30;
+
+} // namespace
+
+HTTPClass::HTTPClass(QObject* parent)
+    : QObject(parent)
+    , fieldTable_(kFirstFieldColumns)
+{
+    for (int b = 0; b < 256; ++b)
+        safeChars_[b] = (b >= '0' && b <= '9') || (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z');
+}
+
+HTTPClass::~HTTPClass() = default;
+
+QString HTTPClass::Fields(const QString& name)
+{
+    const int column = FindField(name, false);
+    return column < 0 ? QString() : fieldTable_[column][1];
+}
+
+void HTTPClass::SetFields(const QString& name, const QString& value)
+{
+    fieldTable_[FindField(name, true)][1] = value;
+}
+
+int HTTPClass::FindField(const QString& name, bool add)
+{
+    for (int column = 0; column < fieldCount_; ++column) {
+        if (fieldTable_[column][0].compare(name, Qt::CaseInsensitive) == 0)
+            return column;
+    }
+    if (!add)
+        return -1;
+    if (fieldCount_ == fieldTable_.size() - 1)
+        fieldTable_.resize(fieldTable_.size() + kFieldColumnsGrowth);
+    fieldTable_[fieldCount_][0] = name;
+    return fieldCount_++;
+}
+
+QString HTTPClass::URLEncode(const QString& text) const
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    QString encoded;
+    encoded.reserve(text.size() * 3);
+    for (QChar ch : text) {
+        const auto b = static_cast<unsigned char>(ch.unicode() & 0xFF);
+        if (safeChars_[b]) {
+            encoded += QLatin1Char(static_cast<char>(b));
+        } else {
+            encoded += QLatin1Char('%');
+            encoded += QLatin1Char(kHex[b >> 4]);
+            encoded += QLatin1Char(kHex[b & 0xF]);
+        }
+    }
+    return encoded;
+}
+
+QString HTTPClass::BuildQuery() const
+{
+    QStringList pairs;
+    for (int column = 0; column < fieldCount_; ++column)
+        pairs << URLEncode(fieldTable_[column][0]) + QLatin1Char('=') + URLEncode(fieldTable_[column][1]);
+    return pairs.join(QLatin1Char('&'));
+}
+
+bool HTTPClass::OpenHTTP(const QString& server, int32_t /*port*/, const QString& userName,
+                         const QString& password)
+{
+    CloseHTTP();
+    connection_ = platform::HttpConnection::Open(session_, server, userName, password);
+    return connection_ != nullptr;
+}
+
+void HTTPClass::SetTimeouts(const platform::HttpTimeouts& timeouts)
+{
+    session_.Timeouts = timeouts;
+    if (connection_)
+        connection_->SetTimeouts(timeouts);
+}
+
+void HTTPClass::CloseHTTP()
+{
+    connection_.reset();
+}
+
+void HTTPClass::RaiseProgress(qint64 amount)
+{
+    emit Progress(static_cast<int>(std::min<qint64>(amount, std::numeric_limits<int>::max())));
+}
+
+platform::HttpOutcome HTTPClass::Send(QString file, const QString& method, bool reload,
+                                      const platform::HttpPieceHandler& onPiece)
+{
+    platform::HttpRequest request;
+    request.Method = platform::ToAnsi(method.toUpper());
+    request.Reload = reload;
+    const QString query = BuildQuery();
+    if (!query.isEmpty()) {
+        if (request.Method == "POST") {
+            request.Headers << "Content-Type: application/x-www-form-urlencoded";
+            request.Body = query.toLatin1();
+        } else {
+            file += QLatin1Char('?') + query;
+        }
+    }
+    request.Object = platform::ToAnsi(file);
+    return connection_->Send(request, onPiece);
+}
+
+QString HTTPClass::SendRequest(QString file, const QString& method, const QString& /*referer*/, bool reload)
+{
+    status_ = 0;
+    QString text;
+    if (connection_) {
+        const platform::HttpOutcome outcome =
+            Send(std::move(file), method, reload, [&](QByteArrayView piece, qint64) {
+                text += platform::FromAnsi(QByteArray::fromRawData(piece.data(), piece.size()));
+                RaiseProgress(text.size());
+                platform::DoEvents();
+            });
+        if (outcome == platform::HttpOutcome::NotSent) {
+            platform::DoEvents();
+            status_ = -1;
+        } else {
+            // A reply cut short is kept as far as it came.
+            RaiseProgress(text.size());
+            platform::DoEvents();
+        }
+    }
+
+    const bool denied = text.contains(QLatin1String("<TITLE>401"), Qt::CaseInsensitive)
+                        || text.contains(QLatin1String("<TITLE>403"), Qt::CaseInsensitive);
+    const bool missing = text.contains(QLatin1String("<TITLE>404"), Qt::CaseInsensitive);
+    if (denied)
+        status_ = -2;
+    if (missing)
+        status_ = -1;
+    if (denied || missing)
+        text.clear();
+    return text;
+}
+
+QByteArray HTTPClass::SendRequestBinary(QString file, const QString& method, const QString& /*referer*/,
+                                        bool reload)
+{
+    status_ = 0;
+    if (!connection_)
+        return QByteArray();
+    QByteArray bytes;
+    const platform::HttpOutcome outcome =
+        Send(std::move(file), method, reload, [&](QByteArrayView piece, qint64 announcedLength) {
+            if (bytes.isEmpty() && announcedLength > 0 && announcedLength <= kMaxReservedReply)
+                bytes.reserve(announcedLength);
+            bytes.append(piece);
+            RaiseProgress(bytes.size());
+        });
+    if (outcome == platform::HttpOutcome::NotSent) {
+        status_ = -1;
+        return QByteArray();
+    }
+    RaiseProgress(bytes.size());
+    if (outcome == platform::HttpOutcome::CutShort) {
+        status_ = -1;
+        return QByteArray();
+    }
+    return bytes;
+}

@@ -1,0 +1,81 @@
+#pragma once
+// HTTP requests to one server: GET or POST with URL-encoded fields, the reply
+// whole as text or bytes, a Progress event after every piece, and a status
+// read from the failure of the send and the page's title.
+
+#include "platform/http/HttpConnection.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+class HTTPClass : public QObject {
+    Q_OBJECT
+public:
+    explicit HTTPClass(QObject* parent = nullptr);
+    ~HTTPClass() override; // closes the connection
+
+    // 0: reply taken (also before any request); -1: not sent, or a 404 page
+    // (and, for bytes, a reply cut short); -2: a 401 or 403 page.
+    int32_t Status() const { return status_; }
+
+    // Request fields, looked up without regard to case; a field keeps the
+    // spelling of its first setting. Reading an unset field gives "" and adds
+    // nothing.
+    QString Fields(const QString& name);
+    void SetFields(const QString& name, const QString& value);
+
+    // Checks the server name ("host" or "host:port"; port 80 when none is
+    // written) and readies the connection; no network I/O happens until a
+    // request. False for an empty or invalid name. `port` is not consulted.
+    bool OpenHTTP(const QString& server, int32_t port = 80, const QString& userName = QString(),
+                  const QString& password = QString());
+    void CloseHTTP();
+
+    // One request for `file` (a path beginning with "/"); the reply decoded
+    // from the ANSI code page. Yields to the message loop after every Progress.
+    // `referer` is not sent.
+    QString SendRequest(QString file, const QString& method = QStringLiteral("GET"),
+                        const QString& referer = QString(), bool reload = false);
+    // The same request, the reply as bytes. Empty when nothing was received,
+    // and when the reply stopped before its end, so no truncated download is
+    // ever taken for a whole one.
+    QByteArray SendRequestBinary(QString file, const QString& method = QStringLiteral("GET"),
+                                 const QString& referer = QString(), bool reload = false);
+
+    // Every UTF-16 unit's low byte: "0"-"9", "a"-"z", "A"-"Z" as they are,
+    // all others as "%XX".
+    QString URLEncode(const QString& text) const;
+
+    // How long to wait for a connection and for a stalled reply (tests shorten them).
+    void SetTimeouts(const platform::HttpTimeouts& timeouts);
+
+    // Columns of the field table; it starts with 11 and grows by 10 when full.
+    qsizetype FieldTableColumns() const { return fieldTable_.size(); }
+
+signals:
+    // The amount received so far: characters for text, bytes for binary.
+    void Progress(int Bytes);
+
+private:
+    enum class ReplyKind { Text, Binary };
+
+    int FindField(const QString& name, bool add);
+    QString BuildQuery() const;
+    // Sends the request; `onPiece` gets every piece with the running byte count.
+    platform::HttpOutcome Send(QString file, const QString& method, bool reload,
+                               const platform::HttpPieceHandler& onPiece);
+    void RaiseProgress(qint64 amount);
+
+    platform::HttpSession session_;
+    std::unique_ptr<platform::HttpConnection> connection_;
+    int32_t status_ = 0;
+    std::array<bool, 256> safeChars_{};
+    int fieldCount_ = 0;
+    QList<std::array<QString, 2>> fieldTable_; // per column: name, value
+};
