@@ -1,0 +1,282 @@
+#include "controls/QXProgress.h"
+
+#include "app/Messages.h"
+#include "controls/Rounding.h"
+#include "platform/forms/Colors.h"
+#include "platform/forms/PictureBox.h"
+#include "platform/forms/PlainMessage.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace controls {
+namespace {
+
+constexpr int kSunkenBorder = 2; // the picture box's border, each side
+const int32_t kWhite = platform::RgbColor(255, 255, 255);
+
+} // namespace
+
+QXProgress::QXProgress(QWidget* parent)
+    : QWidget(parent),
+      progImg_(new platform::PictureBox(this)),
+      canvas_(new platform::PictureBox(this)),
+      progress_(new platform::PictureBox(this))
+{
+    progImg_->hide();
+    progImg_->resize(0, 0);
+    progImg_->SetAutoSize(true);
+    canvas_->hide();
+    canvas_->resize(0, 0);
+    // Clicks belong to the container.
+    progress_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    UpdateControl();
+}
+
+void QXProgress::SetProgressPicture(const QImage& picture)
+{
+    progressPicture_ = picture;
+    Changed(QStringLiteral("ProgressPicture"));
+}
+
+void QXProgress::SetMin(int32_t min)
+{
+    if (!ValidateValue(min, QStringLiteral("Min")))
+        return;
+    min_ = min;
+    emit PropertyChanged(QStringLiteral("Min"));
+    value_ = std::max(value_, min_);
+    Changed(QStringLiteral("Value"));
+}
+
+void QXProgress::SetMax(int32_t max)
+{
+    if (!ValidateValue(max, QStringLiteral("Max")))
+        return;
+    max_ = max;
+    emit PropertyChanged(QStringLiteral("Max"));
+    value_ = std::min(value_, max_);
+    Changed(QStringLiteral("Value"));
+}
+
+void QXProgress::SetValue(int32_t value)
+{
+    ValidateValue(value, QStringLiteral("Value"));
+    value_ = value;
+    Changed(QStringLiteral("Value"));
+}
+
+void QXProgress::SetErrorsOn(bool errorsOn)
+{
+    errorsOn_ = errorsOn;
+    emit PropertyChanged(QStringLiteral("ErrorsOn"));
+}
+
+void QXProgress::SetBackColour(int32_t colour)
+{
+    backColour_ = colour;
+    Changed(QStringLiteral("BackColour"));
+}
+
+void QXProgress::SetLeadMarker(bool leadMarker)
+{
+    leadMarker_ = leadMarker;
+    Changed(QStringLiteral("LeadMarker"));
+}
+
+int32_t QXProgress::HeadWidth() const
+{
+    return RoundHalfEven(headWidth_);
+}
+
+void QXProgress::SetHeadWidth(int32_t width)
+{
+    if (errorsOn_ && width < 0) {
+        Refuse(QStringLiteral("Header Width Minimum Value Must Be Higher Then -1."));
+        return;
+    }
+    headWidth_ = static_cast<float>(width);
+    Changed(QStringLiteral("HeadWidth"));
+}
+
+int32_t QXProgress::ImageRepStep() const
+{
+    return RoundHalfEven(imageRepStep_);
+}
+
+void QXProgress::SetImageRepStep(int32_t step)
+{
+    if (errorsOn_ && step < 1) {
+        Refuse(QStringLiteral("ImageRepStep Value Must Be Higher Then 0."));
+        return;
+    }
+    imageRepStep_ = static_cast<float>(step);
+    Changed(QStringLiteral("ImageRepStep"));
+}
+
+void QXProgress::SetAppearance(bool appearance)
+{
+    appearance_ = appearance;
+    Changed(QStringLiteral("Appearance"));
+}
+
+void QXProgress::SetBackPicture(const QImage& picture)
+{
+    backPicture_ = picture;
+    Changed(QStringLiteral("BackPicture"));
+}
+
+void QXProgress::InitProperties()
+{
+    progressPicture_ = QImage();
+    min_ = 0;
+    max_ = 100;
+    value_ = 0;
+    errorsOn_ = true;
+    backColour_ = kWhite;
+    leadMarker_ = false;
+    headWidth_ = 0;
+    imageRepStep_ = 1;
+    appearance_ = true;
+    backPicture_ = QImage();
+}
+
+void QXProgress::ReadProperties(const PropertyBag& bag)
+{
+    progressPicture_ = bag.ReadProperty(QStringLiteral("ProgressPicture")).value<QImage>();
+    backPicture_ = bag.ReadProperty(QStringLiteral("BackPicture")).value<QImage>();
+    min_ = bag.ReadProperty(QStringLiteral("Min"), 0).toInt();
+    max_ = bag.ReadProperty(QStringLiteral("Max"), 100).toInt();
+    value_ = bag.ReadProperty(QStringLiteral("Value"), min_).toInt();
+    errorsOn_ = bag.ReadProperty(QStringLiteral("ErrorsOn"), true).toBool();
+    backColour_ = bag.ReadProperty(QStringLiteral("BackColour"), 0).toInt();
+    leadMarker_ = bag.ReadProperty(QStringLiteral("LeadMarker"), false).toBool();
+    headWidth_ = bag.ReadProperty(QStringLiteral("HeadWidth"), 0.0f).toFloat();
+    imageRepStep_ = bag.ReadProperty(QStringLiteral("ImageRepStep"), 1.0f).toFloat();
+    appearance_ = bag.ReadProperty(QStringLiteral("Appearance"), true).toBool();
+    UpdateControl();
+}
+
+void QXProgress::WriteProperties(PropertyBag& bag) const
+{
+    bag.WriteProperty(QStringLiteral("ProgressPicture"), progressPicture_, QImage());
+    bag.WriteProperty(QStringLiteral("Min"), min_, 0);
+    bag.WriteProperty(QStringLiteral("Max"), max_, 100);
+    bag.WriteProperty(QStringLiteral("Value"), value_, min_);
+    bag.WriteProperty(QStringLiteral("ErrorsOn"), errorsOn_, true);
+    bag.WriteProperty(QStringLiteral("BackColour"), backColour_, 0);
+    bag.WriteProperty(QStringLiteral("LeadMarker"), leadMarker_, false);
+    bag.WriteProperty(QStringLiteral("HeadWidth"), headWidth_, 0.0f);
+    bag.WriteProperty(QStringLiteral("ImageRepStep"), imageRepStep_, 1.0f);
+    bag.WriteProperty(QStringLiteral("Appearance"), appearance_, true);
+    bag.WriteProperty(QStringLiteral("BackPicture"), backPicture_, QImage());
+}
+
+void QXProgress::resizeEvent(QResizeEvent*)
+{
+    // Taking the bar's height resizes the control once more; that is no
+    // new size to lay out.
+    if (size() != laidOut_)
+        UpdateControl();
+}
+
+void QXProgress::UpdateControl()
+{
+    progImg_->SetPicture(progressPicture_);
+    progress_->SetBackColor(backColour_);
+    progress_->move(0, 0);
+    progress_->SetBorder(appearance_);
+    const int barHeight = progImg_->height() + (appearance_ ? 2 * kSunkenBorder : 0);
+    progress_->SetPicture(backPicture_);
+    progress_->resize(width(), barHeight);
+    laidOut_ = QSize(width(), barHeight);
+    resize(laidOut_);
+    const int64_t canvasWidth = static_cast<int64_t>(progress_->width()) + HeadWidth();
+    canvas_->resize(static_cast<int>(std::clamp<int64_t>(canvasWidth, 0, QWIDGETSIZE_MAX)), progImg_->height());
+    BuildCanvas();
+    update();
+}
+
+void QXProgress::BuildCanvas()
+{
+    if (imageRepStep_ == 0)
+        return;
+    canvas_->SetPicture(QImage());
+    canvas_->Cls();
+    const QImage& picture = progImg_->Image();
+    const int stripHeight = progress_->ScaleHeight();
+    const int canvasWidth = canvas_->ScaleWidth();
+    // A step below one pixel (from saved properties) would never get across
+    // the canvas: it draws one-pixel strips one pixel apart.
+    const double step = std::max(static_cast<double>(imageRepStep_), 1.0);
+    const int stripWidth = std::max(RoundHalfEven(imageRepStep_), 1);
+    for (int64_t i = 0; i * step <= canvasWidth; ++i)
+        canvas_->BitBlt(RoundHalfEven(i * step), 0, stripWidth, stripHeight, picture, 1, 0);
+    const int head = DrawnHeadWidth();
+    canvas_->BitBlt(canvasWidth - head, 0, head, stripHeight, picture, picture.width() - head, 0);
+    canvas_->Refresh();
+    DrawProgress();
+}
+
+void QXProgress::DrawProgress()
+{
+    const int64_t range = static_cast<int64_t>(max_) - min_;
+    progress_->SetPicture(backPicture_);
+    // Saved properties may hold no range or a value outside it: the bar
+    // then shows no fill, or stops at its ends.
+    const double percent = range > 0 ? std::clamp((static_cast<double>(value_) - min_) / range * 100, 0.0, 100.0) : 0.0;
+    const int innerWidth = progress_->ScaleWidth();
+    const int innerHeight = progress_->ScaleHeight();
+    const int fill = static_cast<int>(std::floor(innerWidth / 100.0 * percent));
+    progress_->BitBlt(0, 0, fill, innerHeight, *canvas_, 0, 0);
+    if (leadMarker_) {
+        const int head = DrawnHeadWidth();
+        progress_->BitBlt(fill, 0, head, innerHeight, *canvas_, canvas_->ScaleWidth() - head, 0);
+    }
+    progress_->Refresh();
+    emit Change();
+}
+
+int QXProgress::DrawnHeadWidth() const
+{
+    return std::clamp(HeadWidth(), 0, canvas_->ScaleWidth());
+}
+
+bool QXProgress::ValidateValue(int32_t& value, const QString& property)
+{
+    if (property == QLatin1String("Min")) {
+        if (value < max_)
+            return true;
+        Refuse(QStringLiteral("The Minimum Value Must Be Less Then The Maximum Value."));
+        return false;
+    }
+    if (property == QLatin1String("Max")) {
+        if (value > min_)
+            return true;
+        Refuse(QStringLiteral("The Maximum Value Must Be More Then The Minimum Value."));
+        return false;
+    }
+    if (value > max_) {
+        value = max_;
+        Refuse(QStringLiteral("Value Is Higher Then Maximum Boundry."));
+    }
+    if (value < min_) {
+        value = min_;
+        Refuse(QStringLiteral("Value Is Lower Then Minimum Boundry."));
+    }
+    return true;
+}
+
+void QXProgress::Refuse(const QString& message) const
+{
+    if (errorsOn_)
+        platform::ShowPlainMessageBox(message, platform::MessageIcon::Exclamation, AppTitle());
+}
+
+void QXProgress::Changed(const QString& name)
+{
+    emit PropertyChanged(name);
+    UpdateControl();
+}
+
+} // namespace controls

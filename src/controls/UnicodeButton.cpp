@@ -1,0 +1,224 @@
+#include "controls/UnicodeButton.h"
+
+#include "controls/CaptionText.h"
+#include "platform/forms/Colors.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace controls {
+namespace {
+
+constexpr uint32_t kButtonShadow = 0x80000010;
+constexpr uint32_t kButtonHighlight = 0x80000014;
+constexpr uint32_t kDarkShadow = 0x80000015;
+constexpr uint32_t kLight = 0x80000016;
+constexpr int kBorder = 1;          // the platform's window border, both ways
+constexpr int kCursorShift = 3;
+
+QColor Drawn(uint32_t oleColor)
+{
+    return QColor::fromRgb(platform::ToQRgb(TranslateColor(oleColor)));
+}
+
+// One ring of an edge: top and left lines in one colour, bottom and right
+// in the other.
+void DrawRing(QPainter& painter, const QRect& r, uint32_t topLeft, uint32_t bottomRight)
+{
+    painter.setPen(Drawn(topLeft));
+    painter.drawLine(r.left(), r.top(), r.right() - 1, r.top());
+    painter.drawLine(r.left(), r.top(), r.left(), r.bottom() - 1);
+    painter.setPen(Drawn(bottomRight));
+    painter.drawLine(r.left(), r.bottom(), r.right(), r.bottom());
+    painter.drawLine(r.right(), r.top(), r.right(), r.bottom());
+}
+
+// The soft two-pixel 3-D edge of push buttons; returns the area inside it.
+QRect DrawSoftEdge(QPainter& painter, QRect r, bool sunken)
+{
+    if (r.width() < 2 || r.height() < 2)
+        return QRect();
+    if (sunken) {
+        DrawRing(painter, r, kDarkShadow, kButtonHighlight);
+        r.adjust(1, 1, -1, -1);
+        DrawRing(painter, r, kButtonShadow, kLight);
+    } else {
+        DrawRing(painter, r, kButtonHighlight, kDarkShadow);
+        r.adjust(1, 1, -1, -1);
+        DrawRing(painter, r, kLight, kButtonShadow);
+    }
+    return r.adjusted(1, 1, -1, -1);
+}
+
+void DrawFocusRect(QPainter& painter, const QRect& r)
+{
+    QPen pen(Drawn(kButtonText));
+    pen.setStyle(Qt::DotLine);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(r.adjusted(0, 0, -1, -1));
+}
+
+} // namespace
+
+UnicodeButton::UnicodeButton(QWidget* parent) : QWidget(parent)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void UnicodeButton::SetCaption(const QString& caption)
+{
+    caption_ = caption;
+    Changed(QStringLiteral("Caption"));
+}
+
+void UnicodeButton::SetHorizontalAlignment(int32_t alignment)
+{
+    horizontalAlignment_ = alignment;
+    Changed(QStringLiteral("HorizontalAlignment"));
+}
+
+void UnicodeButton::SetVerticalAlignment(int32_t alignment)
+{
+    verticalAlignment_ = alignment;
+    Changed(QStringLiteral("VerticalAlignment"));
+}
+
+void UnicodeButton::SetWordWrap(bool wordWrap)
+{
+    wordWrap_ = wordWrap;
+    Changed(QStringLiteral("WordWrap"));
+}
+
+void UnicodeButton::SetFont(const QFont& font)
+{
+    setFont(font);
+    Changed(QStringLiteral("Font"));
+}
+
+void UnicodeButton::SetBackColor(uint32_t color)
+{
+    backColor_ = color;
+    Changed(QStringLiteral("BackColor"));
+}
+
+void UnicodeButton::SetForeColor(uint32_t color)
+{
+    foreColor_ = color;
+    Changed(QStringLiteral("ForeColor"));
+}
+
+void UnicodeButton::SetUseMnemonic(bool useMnemonic)
+{
+    useMnemonic_ = useMnemonic;
+    Changed(QStringLiteral("UseMnemonic"));
+}
+
+void UnicodeButton::SetEnabled(bool enabled)
+{
+    setEnabled(enabled);
+    Changed(QStringLiteral("Enabled"));
+}
+
+void UnicodeButton::InitProperties(const AmbientProperties& ambient)
+{
+    ambient_ = ambient;
+    caption_ = ambient.DisplayName;
+    horizontalAlignment_ = 1;
+    verticalAlignment_ = 4;
+    wordWrap_ = false;
+    useMnemonic_ = true;
+    backColor_ = kButtonFace;
+    foreColor_ = kButtonText;
+    setEnabled(true);
+    update();
+}
+
+void UnicodeButton::ReadProperties(const PropertyBag& bag, const AmbientProperties& ambient)
+{
+    ambient_ = ambient;
+    caption_ = bag.ReadProperty(QStringLiteral("Caption"), ambient.DisplayName).toString();
+    horizontalAlignment_ = bag.ReadProperty(QStringLiteral("HorizontalAlignment"), 1).toInt();
+    verticalAlignment_ = bag.ReadProperty(QStringLiteral("VerticalAlignment"), 4).toInt();
+    wordWrap_ = bag.ReadProperty(QStringLiteral("WordWrap"), false).toBool();
+    setFont(bag.ReadProperty(QStringLiteral("Font"), ambient.Font).value<QFont>());
+    backColor_ = bag.ReadProperty(QStringLiteral("BackColor"), kButtonFace).toUInt();
+    foreColor_ = bag.ReadProperty(QStringLiteral("ForeColor"), kButtonText).toUInt();
+    setEnabled(bag.ReadProperty(QStringLiteral("Enabled"), true).toBool());
+    useMnemonic_ = false;
+    update();
+}
+
+void UnicodeButton::WriteProperties(PropertyBag& bag) const
+{
+    bag.WriteProperty(QStringLiteral("Caption"), caption_, QString());
+    bag.WriteProperty(QStringLiteral("HorizontalAlignment"), horizontalAlignment_, 1);
+    bag.WriteProperty(QStringLiteral("VerticalAlignment"), verticalAlignment_, 4);
+    bag.WriteProperty(QStringLiteral("WordWrap"), wordWrap_, false);
+    bag.WriteProperty(QStringLiteral("Font"), font(), ambient_.Font);
+    bag.WriteProperty(QStringLiteral("BackColor"), backColor_, kButtonFace);
+    bag.WriteProperty(QStringLiteral("ForeColor"), foreColor_, kButtonText);
+    bag.WriteProperty(QStringLiteral("Enabled"), isEnabled(), true);
+}
+
+void UnicodeButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Drawn(kButtonFace));
+    QRect r = DrawSoftEdge(painter, rect(), pressed_);
+    r.adjust(kBorder, kBorder, -kBorder, -kBorder);
+    if (r.isEmpty())
+        return;
+    painter.fillRect(r, Drawn(backColor_));
+    if (pressed_)
+        r.adjust(kBorder, kBorder, 0, 0);
+    painter.setPen(Drawn(isEnabled() ? foreColor_ : kGrayText));
+    DrawCaption(painter, r, caption_, CaptionFlags(verticalAlignment_, horizontalAlignment_, wordWrap_, useMnemonic_));
+    if (hasFocus_)
+        DrawFocusRect(painter, r);
+}
+
+void UnicodeButton::mousePressEvent(QMouseEvent* event)
+{
+    pressed_ = true;
+    repaint();
+    emit MouseDown(platform::MouseArgsFrom(*event));
+}
+
+void UnicodeButton::mouseReleaseEvent(QMouseEvent* event)
+{
+    pressed_ = false;
+    repaint();
+    ShiftCursor();
+    emit MouseUp(platform::MouseArgsFrom(*event));
+    if (rect().contains(event->position().toPoint()))
+        emit Click();
+}
+
+void UnicodeButton::focusInEvent(QFocusEvent*)
+{
+    hasFocus_ = true;
+    repaint();
+}
+
+void UnicodeButton::focusOutEvent(QFocusEvent*)
+{
+    hasFocus_ = false;
+    repaint();
+}
+
+void UnicodeButton::Changed(const QString& name)
+{
+    emit PropertyChanged(name);
+    repaint();
+}
+
+void UnicodeButton::ShiftCursor()
+{
+    const int step = cursorShifted_ ? -kCursorShift : kCursorShift;
+    cursorShifted_ = !cursorShifted_;
+    platform::SetCursorPos(platform::GetCursorPos() + QPoint(step, step));
+}
+
+} // namespace controls

@@ -1,0 +1,57 @@
+#pragma once
+// The message window: a prompt above one row of buttons. A new window is
+// made for every message; a click stores the button's 1-based index in
+// Choice and hides the window, the close box unloads it with Choice 0.
+
+#include "controls/PropertyBag.h"
+#include "platform/forms/Form.h"
+
+#include <QList>
+#include <QSizeF>
+#include <QStringList>
+
+#include <cstdint>
+
+namespace controls {
+
+class UnicodeButton;
+class UnicodeLabel;
+
+class frmVNXCustomMessage : public platform::Form {
+    Q_OBJECT
+public:
+    // Designed sizes in twips.
+    static constexpr QSizeF kPromptSize{3816, 2016};
+    static constexpr QSizeF kButtonSize{1332, 372};
+    static constexpr double kFontPoints = 10.8;
+
+    explicit frmVNXCustomMessage(QWidget* parent = nullptr);
+
+    int32_t Choice() const { return choice_; }
+    void SetChoice(int32_t choice) { choice_ = choice; }
+
+    // Loads the window, lays it out for the captions (left to right) and
+    // centres it on the screen.
+    void SetControls(const QString& prompt, const QString& title, const QStringList& buttonNames);
+
+    const UnicodeLabel& Prompt() const { return *lblPrompt_; }
+    // The buttons of the current message, button 1 first.
+    QList<UnicodeButton*> Buttons() const { return cmdChoice_.mid(1); }
+
+protected:
+    void Form_Load() override;
+    void Form_Unload(bool& cancel) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    // What the window tells the control of that name about itself.
+    AmbientProperties Ambient(const QString& displayName) const;
+    void cmdChoice_Click(int index);
+
+    int32_t choice_ = 0;
+    UnicodeLabel* lblPrompt_;
+    // Element 0 is the hidden template the others are copied from.
+    QList<UnicodeButton*> cmdChoice_;
+};
+
+} // namespace controls

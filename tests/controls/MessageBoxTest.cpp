@@ -1,0 +1,233 @@
+// Risk: the message box lays out wrongly, returns the wrong button, hangs, stops timers or leaves windows loaded.
+#include "ModalAnswers.h"
+
+#include "app/Languages.h"
+#include "app/Messages.h"
+#include "app/ProgramState.h"
+#include "app/UserInterface.h"
+#include "controls/Fonts.h"
+#include "controls/MessageLayout.h"
+#include "controls/UnicodeButton.h"
+#include "controls/UnicodeLabel.h"
+#include "controls/UserInterfaceSetup.h"
+#include "controls/VNXCustomMessage.h"
+#include "controls/frmVNXCustomMessage.h"
+#include "platform/forms/Timer.h"
+#include "platform/forms/Twips.h"
+
+#include <QApplication>
+#include <QFontInfo>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace controls;
+using testsupport::MessageBoxAnswerer;
+
+namespace {
+
+class MessageBoxTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetProgramState();
+        InitLanguages();
+    }
+    void TearDown() override { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+    QList<platform::Form*> LoadedMessageWindows() const
+    {
+        QList<platform::Form*> windows;
+        for (platform::Form* form : platform::Form::LoadedForms()) {
+            if (qobject_cast<frmVNXCustomMessage*>(form))
+                windows.append(form);
+        }
+        return windows;
+    }
+};
+
+struct LayoutRow {
+    int buttons;
+    double width;
+    double promptLeft;
+    QList<double> buttonLefts;
+};
+
+QList<double> RowLefts(int n)
+{
+    QList<double> lefts;
+    for (int i = 1; i <= n; ++i)
+        lefts.append(100 + 1382 * (i - 1));
+    return lefts;
+}
+
+const QList<LayoutRow> kLayouts = {
+    {1, 4216, 200, {1392}},
+    {2, 4216, 200, {676, 2058}},
+    {3, 4496, 340, {100, 1482, 2864}},
+    {5, 1432 * 5 + 200, 716 * 5 - 1808, RowLefts(5)},
+    {8, 1432 * 8 + 200, 716 * 8 - 1808, RowLefts(8)},
+};
+
+QStringList Captions(int n)
+{
+    QStringList captions;
+    for (int i = 1; i <= n; ++i)
+        captions.append(QStringLiteral("B%1").arg(i));
+    return captions;
+}
+
+} // namespace
+
+TEST_F(MessageBoxTest, LayoutInTwipsFollowsTheButtonCount)
+{
+    for (const LayoutRow& row : kLayouts) {
+        SCOPED_TRACE(row.buttons);
+        const MessageLayout layout =
+            LayOutMessage(frmVNXCustomMessage::kPromptSize, frmVNXCustomMessage::kButtonSize, row.buttons);
+        EXPECT_EQ(layout.Client, QSizeF(row.width, 3188));
+        EXPECT_EQ(layout.Prompt, QPointF(row.promptLeft, 200));
+        ASSERT_EQ(layout.Buttons.size(), row.buttons);
+        for (int i = 0; i < row.buttons; ++i)
+            EXPECT_EQ(layout.Buttons[i], QPointF(row.buttonLefts[i], 2616)) << "button " << i + 1;
+    }
+}
+
+TEST_F(MessageBoxTest, WindowIsLaidOutCentredAndAnswersTheClickedButton)
+{
+    for (const LayoutRow& row : kLayouts) {
+        SCOPED_TRACE(row.buttons);
+        VNXCustomMessage box;
+        MessageBoxAnswerer answers;
+        const int expected = std::min(row.buttons, 2);
+        answers.ClickButton(QStringLiteral("B%1").arg(expected));
+        EXPECT_EQ(box.ShowMsg("Prompt", QString("Title"), Captions(row.buttons)), expected);
+
+        frmVNXCustomMessage* window = box.MessageForm();
+        ASSERT_TRUE(window);
+        EXPECT_TRUE(window->IsLoaded());
+        EXPECT_FALSE(window->isVisible());
+        EXPECT_EQ(window->Caption(), "Title");
+        EXPECT_EQ(window->size(), QSize(platform::PixelsFromTwipsX(row.width), platform::PixelsFromTwipsY(3188)));
+        EXPECT_EQ(window->Prompt().pos(),
+                  QPoint(platform::PixelsFromTwipsX(row.promptLeft), platform::PixelsFromTwipsY(200)));
+        const QList<UnicodeButton*> buttons = window->Buttons();
+        ASSERT_EQ(buttons.size(), row.buttons);
+        for (int i = 0; i < row.buttons; ++i) {
+            EXPECT_EQ(buttons[i]->pos(),
+                      QPoint(platform::PixelsFromTwipsX(row.buttonLefts[i]), platform::PixelsFromTwipsY(2616)));
+            EXPECT_EQ(buttons[i]->size(), QSize(platform::PixelsFromTwipsX(1332), platform::PixelsFromTwipsY(372)));
+            EXPECT_EQ(buttons[i]->Caption(), Captions(row.buttons)[i]);
+        }
+        EXPECT_NEAR(window->Left(), (platform::ScreenWidth() - window->Width()) / 2, platform::TwipsPerPixelX());
+        EXPECT_NEAR(window->Top(), (platform::ScreenHeight() - window->Height()) / 2, platform::TwipsPerPixelY());
+    }
+}
+
+TEST_F(MessageBoxTest, ClosingTheWindowAnswersZero)
+{
+    VNXCustomMessage box;
+    MessageBoxAnswerer answers;
+    answers.CloseWindow();
+    EXPECT_EQ(box.ShowMsg("Close me", QString("T"), {"Yes", "No", "Cancel"}), 0);
+    EXPECT_FALSE(box.MessageForm()->IsLoaded());
+    EXPECT_TRUE(box.MessageForm()->Buttons().isEmpty());
+    ASSERT_EQ(answers.Shown().size(), 1);
+    EXPECT_EQ(answers.Shown()[0].Buttons, QStringList({"Yes", "No", "Cancel"}));
+}
+
+TEST_F(MessageBoxTest, NoButtonsGiveOneLocalisedOkAndNoTitleTheProgramName)
+{
+    VNXCustomMessage box;
+    MessageBoxAnswerer answers;
+    answers.ClickButton("Ok");
+    EXPECT_EQ(box.ShowMsg("Line one\r\nLine two", std::nullopt, {}), 1);
+    ASSERT_EQ(answers.Shown().size(), 1);
+    EXPECT_EQ(answers.Shown()[0].Buttons, QStringList{"Ok"});
+    EXPECT_EQ(answers.Shown()[0].Title, "controls_tests");
+    EXPECT_EQ(answers.Shown()[0].Prompt, "Line one\r\nLine two");
+
+    modLumivane.LanguageIndex = FindLanguage("RU");
+    answers.ClickButton(QStringLiteral("ОК"));
+    EXPECT_EQ(box.ShowMsg("?", QString("T"), {}), 1);
+    EXPECT_EQ(answers.Shown()[1].Buttons, QStringList{QStringLiteral("ОК")});
+}
+
+TEST_F(MessageBoxTest, OnlyTheLatestMessageWindowStaysLoaded)
+{
+    VNXCustomMessage box;
+    EXPECT_FALSE(box.MessageForm()->IsLoaded());
+    MessageBoxAnswerer answers;
+    answers.ClickButton("One").ClickButton("Two");
+    EXPECT_EQ(box.ShowMsg("first", QString("T"), {"One"}), 1);
+    frmVNXCustomMessage* first = box.MessageForm();
+    EXPECT_EQ(box.ShowMsg("second", QString("T"), {"One", "Two"}), 2);
+    const QList<platform::Form*> loaded = LoadedMessageWindows();
+    ASSERT_EQ(loaded.size(), 1);
+    EXPECT_EQ(loaded[0], box.MessageForm());
+    EXPECT_NE(box.MessageForm(), first);
+}
+
+TEST_F(MessageBoxTest, TimersKeepFiringAndOtherWindowsTakeNoInputWhileWaiting)
+{
+    VNXCustomMessage box;
+    platform::Timer timer;
+    int ticks = 0;
+    bool modal = false;
+    QObject::connect(&timer, &platform::Timer::Tick, [&] {
+        if (++ticks < 3)
+            return;
+        timer.SetEnabled(false);
+        frmVNXCustomMessage* window = MessageBoxAnswerer::VisibleMessageWindow();
+        ASSERT_TRUE(window);
+        modal = QApplication::activeModalWidget() == window;
+        MessageBoxAnswerer::ClickMessageButton(*window, "Go");
+    });
+    timer.SetInterval(10);
+    EXPECT_EQ(box.ShowMsg("wait", QString("T"), {"Stay", "Go"}), 2);
+    EXPECT_EQ(ticks, 3);
+    EXPECT_TRUE(modal);
+}
+
+TEST_F(MessageBoxTest, AMessageShownWhileAnotherWaitsEndsTheEarlierWithZero)
+{
+    VNXCustomMessage box;
+    int inner = -1;
+    QTimer::singleShot(20, [&] {
+        MessageBoxAnswerer answers;
+        answers.ClickButton("Inner");
+        inner = box.ShowMsg("second", QString("T"), {"Inner"});
+    });
+    EXPECT_EQ(box.ShowMsg("first", QString("T"), {"Outer"}), 0);
+    EXPECT_EQ(inner, 1);
+    EXPECT_EQ(LoadedMessageWindows().size(), 1);
+}
+
+TEST_F(MessageBoxTest, RegisteredSeamsShowTheRealBoxes)
+{
+    RegisterUserInterface();
+    ReleaseCustomMessage();
+    {
+        MessageBoxAnswerer answers;
+        answers.ClickButton("No");
+        EXPECT_EQ(CustomMessage().ShowMsg(QStringLiteral("Ελληνικά;"), AppTitle(), {"Yes", "No"}), 2);
+        ASSERT_EQ(answers.Shown().size(), 1);
+        EXPECT_EQ(answers.Shown()[0].Title, "Lumivane Update");
+    }
+    {
+        testsupport::PlainMessageAnswerer answers;
+        ShowPlainMessage("Plain text", PlainMessageIcon::Critical, "Plain title");
+        ASSERT_EQ(answers.Shown().size(), 1);
+        EXPECT_EQ(answers.Shown()[0].Text, "Plain text");
+        EXPECT_EQ(answers.Shown()[0].Title, "Plain title");
+        EXPECT_EQ(answers.Shown()[0].Icon, QMessageBox::Critical);
+    }
+    ReleaseCustomMessage();
+    SetCustomMessageFactory(nullptr);
+    SetPlainMessageHandler(nullptr);
+}
+
+TEST_F(MessageBoxTest, ArialResolvesToAMetricCompatibleFont)
+{
+    const QString family = QFontInfo(ArialFont(10.8)).family();
+    EXPECT_TRUE(family == "Arial" || family == "Liberation Sans") << family.toStdString();
+}

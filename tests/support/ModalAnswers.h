@@ -1,0 +1,78 @@
+#pragma once
+// Answers the program's modal windows the way a user would, with real mouse
+// clicks on their real buttons, and records what they showed. Create one
+// before the call that shows the window; it watches for windows while that
+// call waits.
+
+#include <QList>
+#include <QMessageBox>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QTimer>
+
+#include <optional>
+
+namespace controls {
+class frmVNXCustomMessage;
+}
+
+namespace testsupport {
+
+struct ShownMessage {
+    QString Title;
+    QString Prompt;
+    QStringList Buttons;
+};
+
+// Answers message windows (the program's message box) in the order they
+// appear. Each queued answer clicks the button with that caption, or closes
+// the window with its close box. A window with no answer queued is left to
+// the test; a caption the window does not have fails the test and closes it.
+class MessageBoxAnswerer : public QObject {
+public:
+    MessageBoxAnswerer();
+
+    MessageBoxAnswerer& ClickButton(const QString& caption);
+    MessageBoxAnswerer& CloseWindow();
+
+    const QList<ShownMessage>& Shown() const { return shown_; }
+    qsizetype PendingAnswers() const { return answers_.size(); }
+
+    // The message window on the screen now, if any.
+    static controls::frmVNXCustomMessage* VisibleMessageWindow();
+    // Clicks the window's button with that caption; false when there is none.
+    static bool ClickMessageButton(controls::frmVNXCustomMessage& window, const QString& caption);
+
+private:
+    void Poll();
+
+    QTimer poll_;
+    QList<std::optional<QString>> answers_; // nullopt: close the window
+    QList<ShownMessage> shown_;
+    QPointer<controls::frmVNXCustomMessage> answered_;
+};
+
+struct ShownPlainMessage {
+    QString Title;
+    QString Text;
+    QMessageBox::Icon Icon = QMessageBox::NoIcon;
+};
+
+// Clicks OK on every plain message box that appears while it lives.
+class PlainMessageAnswerer : public QObject {
+public:
+    PlainMessageAnswerer();
+
+    const QList<ShownPlainMessage>& Shown() const { return shown_; }
+    QStringList Texts() const;
+
+private:
+    void Poll();
+
+    QTimer poll_;
+    QList<ShownPlainMessage> shown_;
+    QPointer<QMessageBox> answered_;
+};
+
+} // namespace testsupport
