@@ -1,0 +1,12 @@
+#include "platform/desktop/DesktopOpener.h"
+
+#include <QProcess>
+
+namespace platform {
+
+void OpenWithDesktop(const QString& path)
+{
+    QProcess::startDetached(QStringLiteral("xdg-open"), {path});
+}
+
+} // namespace platform

@@ -1,0 +1,12 @@
+#pragma once
+// Opening a document with the program the desktop associates with it.
+
+#include <QString>
+
+namespace platform {
+
+// Starts the desktop's opener (xdg-open) for `path` and does not wait; a
+// missing opener or document goes unreported.
+void OpenWithDesktop(const QString& path);
+
+} // namespace platform

@@ -1,0 +1,42 @@
+#include "platform/desktop/OpenDialog.h"
+
+#include "platform/desktop/PathParts.h"
+
+#include <QFileDialog>
+#include <QStringList>
+
+namespace {
+
+QStringList NameFilters(const QString& filter)
+{
+    const QStringList parts = filter.split(QChar(0));
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size() && !parts[i].isEmpty(); i += 2) {
+        QString patterns = parts[i + 1];
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        filters << parts[i] + QStringLiteral(" (") + patterns + QLatin1Char(')');
+    }
+    return filters;
+}
+
+} // namespace
+
+QString ShowOpenDialog(QWidget* owner, const QString& initialPath, const QString& defaultExtension,
+                       const QString& title, const QString& filter)
+{
+    QFileDialog dialog(owner, title, platform::DirectoryPart(initialPath));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setDefaultSuffix(defaultExtension);
+    // The display texts already name their patterns.
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    const QStringList filters = NameFilters(filter);
+    if (!filters.isEmpty())
+        dialog.setNameFilters(filters);
+    const QString name = platform::FileNamePart(initialPath);
+    if (!name.isEmpty())
+        dialog.selectFile(name);
+    if (dialog.exec() != QDialog::Accepted)
+        return QString();
+    return dialog.selectedFiles().value(0);
+}
