@@ -1,0 +1,42 @@
+#pragma once
+// Small services over the platform for the main window's workflows: windows
+// by title, the document opener, update-location parsing, file times, the
+// Internet state and file names. They keep no state of their own.
+
+#include <QDateTime>
+#include <QString>
+
+#include <cstdint>
+
+// True when a top-level window has exactly this title (False without a display).
+bool WindowExists(const QString& title);
+
+// Asks the window with this title to close, then lets pending events run once
+// when there was such a window. True when the request went out; it does not
+// wait for the window to close.
+bool CloseWindowByTitle(const QString& title);
+
+// Opens the file with the desktop's associated program; nothing is reported.
+void ShellOpen(const QString& path);
+
+// Splits an update location "[user:password@]server/path/file" ("\" counts
+// as "/"): path starts with "/" and is empty when there is only one "/"; file
+// starts with "/". A location without any "/" gives empty parts. A server part
+// whose first ":" stands after its "@" (or that has no ":") stays whole.
+void SplitURL(const QString& location, QString& user, QString& password, QString& server, QString& path,
+              QString& file);
+
+// Stamps the existing file with `localTime`'s date and time of day, read as
+// local time; the access time stays. False when it could not be set.
+bool SetFileModifiedTime(const QString& path, const QDateTime& localTime);
+
+// True when the Internet setting says so or a network connection is up; the
+// platform is asked either way and its connection flags are stored in `flags`.
+bool IsInternetConnected(int16_t& flags);
+
+// The text before / after the last "/" of a path; "" when it has none.
+QString GetDirectoryPart(const QString& path);
+QString GetFileNamePart(const QString& path);
+
+// True when a file (not a folder) exists at `path`.
+bool FileExists(const QString& path);
