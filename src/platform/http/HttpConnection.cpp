@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -59,18 +61,19 @@ void InitialiseCurlOnce()
 // The state of one running request, reached from libcurl's callbacks.
 struct Transfer {
     CURL* easy = nullptr;
-    QByteArray piece;              // the piece being filled
-    QList<QByteArray> fullPieces;  // filled, not yet handed over
+    const HttpPieceHandler* onPiece = nullptr;
+    std::vector<char> piece = std::vector<char>(kHttpPieceSize); // one buffer for every piece
+    qsizetype filled = 0;
     bool connected = false;
     bool headersDone = false;
-    bool paused = false;
     qint64 announcedLength = -1;
     Clock::time_point lastActivity = Clock::now();
 
-    void StartPiece()
+    void HandOver(QByteArrayView bytes)
     {
-        piece = QByteArray();
-        piece.reserve(kHttpPieceSize);
+        (*onPiece)(bytes, announcedLength);
+        // Time spent by the receiver is not the server's stall.
+        lastActivity = Clock::now();
     }
 };
 
@@ -106,22 +109,25 @@ size_t OnBody(char* data, size_t size, size_t count, void* user)
 {
     auto* t = static_cast<Transfer*>(user);
     t->lastActivity = Clock::now();
-    // Hold further bytes in libcurl until the filled pieces are handed over,
-    // so at most a few pieces are buffered here.
-    if (!t->fullPieces.isEmpty()) {
-        t->paused = true;
-        return CURL_WRITEFUNC_PAUSE;
-    }
     const size_t length = size * count;
-    size_t taken = 0;
-    while (taken < length) {
-        const size_t room = static_cast<size_t>(kHttpPieceSize - t->piece.size());
-        const size_t n = std::min(room, length - taken);
-        t->piece.append(data + taken, static_cast<qsizetype>(n));
-        taken += n;
-        if (t->piece.size() == kHttpPieceSize) {
-            t->fullPieces.append(std::move(t->piece));
-            t->StartPiece();
+    const char* next = data;
+    size_t left = length;
+    while (left > 0) {
+        if (t->filled == 0 && left >= size_t(kHttpPieceSize)) {
+            // A whole piece straight from libcurl's buffer, without a copy.
+            t->HandOver(QByteArrayView(next, kHttpPieceSize));
+            next += kHttpPieceSize;
+            left -= kHttpPieceSize;
+            continue;
+        }
+        const size_t n = std::min(left, size_t(kHttpPieceSize - t->filled));
+        std::memcpy(t->piece.data() + t->filled, next, n);
+        t->filled += qsizetype(n);
+        next += n;
+        left -= n;
+        if (t->filled == kHttpPieceSize) {
+            t->HandOver(QByteArrayView(t->piece.data(), kHttpPieceSize));
+            t->filled = 0;
         }
     }
     return length;
@@ -169,6 +175,7 @@ std::optional<HttpServerAddress> ParseHttpServer(const QString& server)
 struct HttpConnection::Handles {
     CURLM* multi = nullptr; // keeps the connection open between requests
     CURL* easy = nullptr;
+    bool sending = false;
     ~Handles()
     {
         if (easy)
@@ -209,13 +216,15 @@ HttpOutcome HttpConnection::Send(const HttpRequest& request, const HttpPieceHand
         handles_->easy = curl_easy_init();
     CURLM* multi = handles_->multi;
     CURL* easy = handles_->easy;
-    if (!multi || !easy)
+    if (!multi || !easy || handles_->sending)
         return HttpOutcome::NotSent;
+    handles_->sending = true;
+    const std::unique_ptr<bool, void (*)(bool*)> sendingEnds(&handles_->sending, [](bool* b) { *b = false; });
     curl_easy_reset(easy);
 
     Transfer transfer;
     transfer.easy = easy;
-    transfer.StartPiece();
+    transfer.onPiece = &onPiece;
 
     const QByteArray url = "http://" + address_.Host + ':' + QByteArray::number(address_.Port)
                            + EscapeObject(request.Object);
@@ -261,28 +270,12 @@ HttpOutcome HttpConnection::Send(const HttpRequest& request, const HttpPieceHand
     }
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers.list);
 
-    const auto handOver = [&] {
-        while (!transfer.fullPieces.isEmpty()) {
-            const QByteArray piece = transfer.fullPieces.takeFirst();
-            onPiece(piece, transfer.announcedLength);
-        }
-        // Time spent by the receiver is not the server's stall.
-        transfer.lastActivity = Clock::now();
-    };
-
     curl_multi_add_handle(multi, easy);
     transfer.lastActivity = Clock::now();
     bool stalled = false;
     int running = 1;
     while (true) {
         curl_multi_perform(multi, &running);
-        if (!transfer.fullPieces.isEmpty())
-            handOver();
-        if (transfer.paused) {
-            transfer.paused = false;
-            curl_easy_pause(easy, CURLPAUSE_CONT);
-            continue;
-        }
         if (!running)
             break;
         // Until the connection stands, libcurl's connect time-out rules.
@@ -303,9 +296,8 @@ HttpOutcome HttpConnection::Send(const HttpRequest& request, const HttpPieceHand
     }
     curl_multi_remove_handle(multi, easy);
 
-    handOver();
-    if (!transfer.piece.isEmpty())
-        onPiece(transfer.piece, transfer.announcedLength);
+    if (transfer.filled > 0)
+        transfer.HandOver(QByteArrayView(transfer.piece.data(), transfer.filled));
 
     if (!stalled && result == CURLE_OK)
         return HttpOutcome::Complete;

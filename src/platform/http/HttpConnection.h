@@ -71,7 +71,8 @@ public:
     void SetTimeouts(const HttpTimeouts& timeouts) { session_.Timeouts = timeouts; }
 
     // Sends one request and blocks until its reply ended, handing the body to
-    // `onPiece` as it arrives. `onPiece` may yield to the message loop.
+    // `onPiece` as it arrives. `onPiece` may yield to the message loop; a
+    // request on this connection from inside it is refused as not sent.
     HttpOutcome Send(const HttpRequest& request, const HttpPieceHandler& onPiece);
 
 private:
