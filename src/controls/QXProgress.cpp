@@ -191,8 +191,7 @@ void QXProgress::UpdateControl()
     progress_->resize(width(), barHeight);
     laidOut_ = QSize(width(), barHeight);
     resize(laidOut_);
-    const int64_t canvasWidth = static_cast<int64_t>(progress_->width()) + HeadWidth();
-    canvas_->resize(static_cast<int>(std::clamp<int64_t>(canvasWidth, 0, QWIDGETSIZE_MAX)), progImg_->height());
+    canvas_->resize(progress_->width() + DrawnHeadWidth(), progImg_->height());
     BuildCanvas();
     update();
 }
@@ -239,7 +238,7 @@ void QXProgress::DrawProgress()
 
 int QXProgress::DrawnHeadWidth() const
 {
-    return std::clamp(HeadWidth(), 0, canvas_->ScaleWidth());
+    return std::clamp(HeadWidth(), 0, progImg_->ScaleWidth());
 }
 
 bool QXProgress::ValidateValue(int32_t& value, const QString& property)

@@ -78,7 +78,8 @@ private:
     void UpdateControl();
     void BuildCanvas();
     void DrawProgress();
-    // The head as drawn: none when negative, at most the canvas.
+    // The head as drawn: none when negative, at most the whole progress
+    // picture (saved properties may ask for more).
     int DrawnHeadWidth() const;
     // Min and Max must stay apart; Value is brought into Min..Max.
     bool ValidateValue(int32_t& value, const QString& property);

@@ -171,10 +171,17 @@ void UnicodeButton::paintEvent(QPaintEvent*)
     if (r.isEmpty())
         return;
     painter.fillRect(r, Drawn(backColor_));
-    if (pressed_)
+    QRect textRect = r;
+    if (pressed_) {
+        // The caption moves one whole border right and down, clipped where
+        // the face ends.
         r.adjust(kBorder, kBorder, 0, 0);
+        painter.setClipRect(r);
+        textRect.translate(kBorder, kBorder);
+    }
     painter.setPen(Drawn(isEnabled() ? foreColor_ : kGrayText));
-    DrawCaption(painter, r, caption_, CaptionFlags(verticalAlignment_, horizontalAlignment_, wordWrap_, useMnemonic_));
+    DrawCaption(painter, textRect, caption_,
+                CaptionFlags(verticalAlignment_, horizontalAlignment_, wordWrap_, useMnemonic_));
     if (hasFocus_)
         DrawFocusRect(painter, r);
 }

@@ -3,7 +3,6 @@
 #include "controls/CaptionText.h"
 #include "platform/forms/Colors.h"
 
-#include <QBitmap>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -13,6 +12,26 @@ namespace {
 QRgb Drawn(uint32_t oleColor)
 {
     return platform::ToQRgb(TranslateColor(oleColor));
+}
+
+// Every pixel of the picture that is not exactly the see-through colour.
+QRegion OpaquePixels(const QImage& picture, QRgb seeThrough)
+{
+    QRegion opaque;
+    for (int y = 0; y < picture.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+        for (int x = 0; x < picture.width();) {
+            if (row[x] == seeThrough) {
+                ++x;
+                continue;
+            }
+            const int start = x;
+            while (x < picture.width() && row[x] != seeThrough)
+                ++x;
+            opaque += QRect(start, y, x - start, 1);
+        }
+    }
+    return opaque;
 }
 
 } // namespace
@@ -204,11 +223,7 @@ void UnicodeLabel::Repaint()
         const int border = BorderWidth();
         if (border > 0)
             shown = QRegion(rect()).subtracted(QRegion(rect().adjusted(border, border, -border, -border)));
-        const QImage picture = RenderCaption();
-        if (!picture.isNull()) {
-            const QImage opaque = picture.createMaskFromColor(Drawn(backColor_), Qt::MaskOutColor);
-            shown += QRegion(QBitmap::fromImage(opaque)).translated(border, border);
-        }
+        shown += OpaquePixels(RenderCaption(), Drawn(backColor_)).translated(border, border);
         // An empty mask would mean no mask at all: keep a region outside the
         // label so that nothing of it shows.
         setMask(shown.isEmpty() ? QRegion(-1, -1, 1, 1) : shown);
