@@ -41,7 +41,7 @@ void QXProgress::SetProgressPicture(const QImage& picture)
 
 void QXProgress::SetMin(int32_t min)
 {
-    if (!ValidateValue(min, QStringLiteral("Min")))
+    if (!ValidateValue(min, Bound::Min))
         return;
     min_ = min;
     emit PropertyChanged(QStringLiteral("Min"));
@@ -51,7 +51,7 @@ void QXProgress::SetMin(int32_t min)
 
 void QXProgress::SetMax(int32_t max)
 {
-    if (!ValidateValue(max, QStringLiteral("Max")))
+    if (!ValidateValue(max, Bound::Max))
         return;
     max_ = max;
     emit PropertyChanged(QStringLiteral("Max"));
@@ -61,7 +61,7 @@ void QXProgress::SetMax(int32_t max)
 
 void QXProgress::SetValue(int32_t value)
 {
-    ValidateValue(value, QStringLiteral("Value"));
+    ValidateValue(value, Bound::Value);
     value_ = value;
     Changed(QStringLiteral("Value"));
 }
@@ -241,15 +241,15 @@ int QXProgress::DrawnHeadWidth() const
     return std::clamp(HeadWidth(), 0, progImg_->ScaleWidth());
 }
 
-bool QXProgress::ValidateValue(int32_t& value, const QString& property)
+bool QXProgress::ValidateValue(int32_t& value, Bound property)
 {
-    if (property == QLatin1String("Min")) {
+    if (property == Bound::Min) {
         if (value < max_)
             return true;
         Refuse(QStringLiteral("The Minimum Value Must Be Less Then The Maximum Value."));
         return false;
     }
-    if (property == QLatin1String("Max")) {
+    if (property == Bound::Max) {
         if (value > min_)
             return true;
         Refuse(QStringLiteral("The Maximum Value Must Be More Then The Minimum Value."));

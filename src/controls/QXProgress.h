@@ -81,8 +81,9 @@ private:
     // The head as drawn: none when negative, at most the whole progress
     // picture (saved properties may ask for more).
     int DrawnHeadWidth() const;
+    enum class Bound { Min, Max, Value };
     // Min and Max must stay apart; Value is brought into Min..Max.
-    bool ValidateValue(int32_t& value, const QString& property);
+    bool ValidateValue(int32_t& value, Bound property);
     void Refuse(const QString& message) const;
     void Changed(const QString& name);
 

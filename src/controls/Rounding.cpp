@@ -1,6 +1,5 @@
 #include "controls/Rounding.h"
 
-#include <cfenv>
 #include <cmath>
 #include <limits>
 
