@@ -1,17 +1,20 @@
-#include "app/Languages.h"
-#include "app/Settings.h"
+#include "controls/UserInterfaceSetup.h"
+#include "platform/session/TerminationRequest.h"
+#include "ui/window/ProgramStart.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
+#include <QApplication>
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    InitLanguages();
-    const QString programDir = QCoreApplication::applicationDirPath();
-    QDir::setCurrent(programDir);
-    const QString settingsPath = programDir + u'/' + QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName() + QStringLiteral(".ini");
-    LoadSettings(settingsPath, WindowMetrics{});
-    return 0;
+    QApplication app(argc, argv);
+    // The program ends when its main window unloads, not when a window closes.
+    QApplication::setQuitOnLastWindowClosed(false);
+    controls::RegisterUserInterface();
+
+    std::unique_ptr<ui::frmLumivane> mainWindow = ui::StartProgram();
+    if (!mainWindow)
+        return 0;
+    // Log-out or a terminal's Ctrl+C closes the main window as its close box would.
+    platform::OnTerminationRequest([&mainWindow] { mainWindow->Unload(); });
+    return app.exec();
 }

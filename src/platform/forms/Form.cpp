@@ -5,9 +5,43 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QMouseEvent>
 #include <QWindow>
 
 namespace platform {
+namespace {
+
+// Moves a window with the mouse until the button is released, for platforms
+// whose window manager offers no move of its own (a bare X server).
+class ManualWindowDrag : public QObject {
+public:
+    static inline const QString kName = QStringLiteral("ManualWindowDrag");
+
+    explicit ManualWindowDrag(QWidget* window)
+        : QObject(window), window_(window), grip_(QCursor::pos() - window->pos())
+    {
+        setObjectName(kName);
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        (void)watched;
+        if (event->type() == QEvent::MouseMove) {
+            window_->move(static_cast<QMouseEvent*>(event)->globalPosition().toPoint() - grip_);
+        } else if (event->type() == QEvent::MouseButtonRelease) {
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QWidget* window_;
+    QPoint grip_;
+};
+
+} // namespace
 
 Form::Form(QWidget* parent) : QWidget(parent, Qt::Window) {}
 
@@ -198,8 +232,13 @@ void Form::SetWindowRegion(const QRegion& region)
 
 void Form::BeginWindowDrag()
 {
-    if (QWindow* window = windowHandle())
-        window->startSystemMove();
+    // With no button held the drag would end at once.
+    if (QGuiApplication::mouseButtons() == Qt::NoButton)
+        return;
+    if (QWindow* window = windowHandle(); window && window->startSystemMove())
+        return;
+    if (!findChild<QObject*>(ManualWindowDrag::kName, Qt::FindDirectChildrenOnly))
+        new ManualWindowDrag(this);
 }
 
 QList<Form*> Form::LoadedForms()

@@ -66,7 +66,9 @@ public:
     // region gives the whole rectangle back.
     void SetWindowRegion(const QRegion& region);
     // Lets the platform move the window with the mouse for as long as the
-    // pressed button is held, as if its caption bar were dragged.
+    // pressed button is held, as if its caption bar were dragged; where the
+    // platform has no such move, the window follows the mouse itself. Nothing
+    // happens while no mouse button is held.
     void BeginWindowDrag();
 
     // Every form loaded now, in no particular order.

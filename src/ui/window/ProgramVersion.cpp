@@ -1,0 +1,10 @@
+#include "ui/window/ProgramVersion.h"
+
+namespace ui {
+
+ProgramVersion OwnVersion()
+{
+    return {LUMIVANE_VERSION_MAJOR, LUMIVANE_VERSION_MINOR, LUMIVANE_VERSION_PATCH};
+}
+
+} // namespace ui

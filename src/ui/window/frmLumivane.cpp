@@ -1,0 +1,215 @@
+#include "ui/window/frmLumivane.h"
+
+#include "ui/window/LcdScreens.h"
+#include "ui/window/WindowRegion.h"
+
+#include "app/Languages.h"
+#include "app/NumberText.h"
+#include "app/ProgramState.h"
+#include "app/Settings.h"
+#include "app/UserInterface.h"
+#include "device/UsbMessageHandler.h"
+#include "lcd/LCDclass.h"
+#include "net/HTTPClass.h"
+#include "platform/core/EndProgram.h"
+#include "platform/core/MessageLoop.h"
+#include "platform/forms/Colors.h"
+#include "platform/forms/Twips.h"
+#include "platform/speech/EspeakVoice.h"
+#include "resources/ResourcePaths.h"
+
+#include <QDir>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
+
+namespace ui {
+namespace {
+
+constexpr int kUnloadPasses = 20;
+constexpr int32_t kStartUpDelayMs = 3000;
+
+QImage Picture(const char* path)
+{
+    return QImage(QString::fromLatin1(path));
+}
+
+QIcon ProgramIcon()
+{
+    QIcon icon;
+    for (int size : resources::kIconSizes)
+        icon.addFile(QString::fromLatin1(resources::kIconPicturePattern).arg(size), QSize(size, size));
+    return icon;
+}
+
+// A picture box that only holds a picture for the window's drawing.
+platform::PictureBox* HiddenPicture(QWidget* parent, const QImage& picture)
+{
+    auto* box = new platform::PictureBox(parent);
+    box->SetAutoSize(true);
+    box->SetPicture(picture);
+    box->hide();
+    return box;
+}
+
+} // namespace
+
+VoiceFactory SystemVoice()
+{
+    return [] { return std::unique_ptr<platform::Voice>(platform::EspeakVoice::Create()); };
+}
+
+frmLumivane::frmLumivane(ProgramLocation location, VoiceFactory makeVoice, QWidget* parent)
+    : platform::Form(parent), location_(std::move(location)), makeVoice_(std::move(makeVoice))
+{
+    SetBorderStyle(platform::FormBorder::None);
+    setWindowTitle(QStringLiteral("Lumivane"));
+    setWindowIcon(ProgramIcon());
+
+    picLumivane = new platform::PictureBox(this);
+    picLumivane->SetAutoSize(true);
+    picLumivane->SetPicture(Picture(resources::kUnitPicture));
+    const QPixmap hand = QPixmap::fromImage(Picture(resources::kHandCursorPicture));
+    picLumivane->SetMouseIcon(QCursor(hand, resources::kHandHotSpotX, resources::kHandHotSpotY));
+
+    picNormal = HiddenPicture(this, QImage());
+    picDepressed = HiddenPicture(this, Picture(resources::kUnitPressedPicture));
+    picWelcome = HiddenPicture(this, Picture(resources::kWelcomePicture));
+
+    picLCD = new platform::PictureBox(this);
+    picLCD->SetBackColor(*ContrastColor(kDefaultContrast));
+    picLCD->SetForeColor(platform::RgbColor(0, 0, 0));
+    picLCD->raise();
+
+    tmrBattery = new platform::Timer(this);
+    tmrMisc = new platform::Timer(this);
+    connect(tmrBattery, &platform::Timer::Tick, this, &frmLumivane::tmrBattery_Timer);
+    connect(tmrMisc, &platform::Timer::Tick, this, &frmLumivane::tmrMisc_Timer);
+
+    connect(picLumivane, &platform::PictureBox::MouseDown, this, &frmLumivane::picLumivane_MouseDown);
+    connect(picLumivane, &platform::PictureBox::MouseMove, this, &frmLumivane::picLumivane_MouseMove);
+    connect(picLumivane, &platform::PictureBox::MouseUp, this, &frmLumivane::picLumivane_MouseUp);
+    connect(picLumivane, &platform::PictureBox::DblClick, this, &frmLumivane::picLumivane_DblClick);
+
+    // As designed: the window shows the whole picture until it is shaped.
+    resize(picLumivane->size());
+}
+
+frmLumivane::~frmLumivane() = default;
+
+void frmLumivane::Form_Load()
+{
+    ModLumivane& s = modLumivane;
+    // The LANGUAGE setting is looked up in the language table.
+    InitLanguages();
+    s.FirstRefresh = true;
+    s.ConnectTick = -1;
+    QDir::setCurrent(location_.Folder);
+    LoadSettings(SettingsPath(), WindowMetrics{Width(), Height(), platform::ScreenWidth(), platform::ScreenHeight()});
+    picNormal->SetPicture(picLumivane->Picture());
+    ShapeWindow();
+    CollapseWindow();
+    // A missing driver library ends the program here, before the window shows.
+    usbMessageHandler::GetDllVersion(s.DllMajor, s.DllMinor, s.DllBuild);
+    CreateLCD();
+    InitButtons();
+    InitSpeech();
+    ApplyVolume();
+    ShowWelcome();
+    Show();
+    platform::DoEvents();
+    // The front panel stays inactive and no poll runs until this tick.
+    MiscTimerMode = kMiscStartUp;
+    tmrMisc->SetInterval(kStartUpDelayMs);
+    tmrMisc->SetEnabled(true);
+}
+
+void frmLumivane::ShapeWindow()
+{
+    picLumivane->move(0, 0);
+    picLumivane->SetAutoSize(true);
+    picLumivane->SetPicture(picLumivane->Picture());
+    SetWidth(picLumivane->width() * platform::TwipsPerPixelX());
+    SetHeight(picLumivane->height() * platform::TwipsPerPixelY());
+    FullHeight = RoundToInt32(Height());
+    CollapsedHeight = RoundToInt32(platform::TwipsPerPixelY() * resources::kCollapsedHeight);
+    SetWindowRegion(RegionFromPicture(*picLumivane));
+    Move(modLumivane.WindowLeft, modLumivane.WindowTop);
+}
+
+void frmLumivane::ExpandWindow()
+{
+    SetHeight(FullHeight);
+}
+
+void frmLumivane::CollapseWindow()
+{
+    SetHeight(CollapsedHeight);
+}
+
+void frmLumivane::CreateLCD()
+{
+    LCD = std::make_unique<LCDclass>();
+    LCD->SetLCDpicture(picLCD);
+    picLCD->move(resources::kLcdLeft, resources::kLcdTop);
+    picLCD->resize(resources::kLcdWidth, resources::kLcdHeight);
+}
+
+void frmLumivane::tmrMisc_Timer()
+{
+    tmrMisc->SetInterval(0);
+    tmrMisc->SetEnabled(false);
+    switch (MiscTimerMode) {
+    case kMiscStartUp:
+        ApplyContrast();
+        StartPolling();
+        MiscTimerMode = kMiscNone;
+        modLumivane.PanelReady = true;
+        break;
+    case kMiscRestoreRow4:
+        LCD->Display(4, modLumivane.SavedRow4);
+        break;
+    default:
+        break;
+    }
+}
+
+void frmLumivane::Form_Unload(bool& cancel)
+{
+    (void)cancel;
+    // A yield may re-arm a timer (a poll or a slider under way), so every
+    // pass stops both again before the objects go.
+    for (int pass = 0; pass < kUnloadPasses; ++pass) {
+        tmrBattery->SetInterval(0);
+        tmrBattery->SetEnabled(false);
+        tmrMisc->SetInterval(0);
+        tmrMisc->SetEnabled(false);
+        platform::Sleep(unloadPassPauseMs_);
+        platform::DoEvents();
+    }
+    LCD.reset();
+    HTTP.reset();
+    ReleaseCustomMessage();
+    if (modLumivane.SpeechAvailable) {
+        Speech.reset();
+        modLumivane.SpeechAvailable = false;
+    }
+    // Nothing is saved here: power-off saves before it unloads. Any message
+    // window or dialog still loaded ends with the program.
+    platform::EndProgram(0);
+}
+
+QString frmLumivane::SettingsPath() const
+{
+    return location_.FileNamed(QStringLiteral(".ini"));
+}
+
+void frmLumivane::SaveSettingsFile()
+{
+    std::optional<WindowPosition> position;
+    if (!(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)))
+        position = WindowPosition{Top(), Left()};
+    SaveSettings(SettingsPath(), position);
+}
+
+} // namespace ui

@@ -1,0 +1,147 @@
+#pragma once
+// The main window: the unit itself on the desktop. A borderless window cut to
+// the outline of the unit's picture, with the LCD drawn dot by dot inside it
+// and seven painted buttons. It brings the program up, polls the unit once a
+// second and shuts the program down.
+//
+// The class is one form whose members are grouped by concern; each group's
+// bodies live in their own source file, named in the group's heading.
+
+#include "ui/window/ProgramLocation.h"
+
+#include "platform/forms/Form.h"
+#include "platform/forms/MouseInput.h"
+#include "platform/forms/PictureBox.h"
+#include "platform/forms/Timer.h"
+#include "platform/speech/Voice.h"
+#include "resources/UnitLayout.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class HTTPClass;
+class LCDclass;
+
+namespace ui {
+
+// Makes the speech voice; may return nullptr (the program is then silent).
+using VoiceFactory = std::function<std::unique_ptr<platform::Voice>()>;
+
+// The espeak-ng voice on the sound system.
+VoiceFactory SystemVoice();
+
+class frmLumivane : public platform::Form {
+    Q_OBJECT
+    friend class frmLumivaneTestAccess;
+
+public:
+    frmLumivane(ProgramLocation location, VoiceFactory makeVoice, QWidget* parent = nullptr);
+    ~frmLumivane() override;
+
+    // ---- Polling (frmLumivane_Polling.cpp) -------------------------------
+    // The poll: asks the unit whether it is there and redraws the LCD. Also run
+    // by the flasher and by the OK/Cancel dialog's timer.
+    void RefreshBatteryVoltage();
+
+protected:
+    // ---- Start-up, window shape and shut-down (frmLumivane.cpp) ----------
+    void Form_Load() override;
+    void Form_Unload(bool& cancel) override;
+
+private:
+    void ShapeWindow();
+    void ExpandWindow();
+    void CollapseWindow();
+    void CreateLCD();
+    void tmrMisc_Timer();
+    QString SettingsPath() const;
+    // Saves the settings with the window's position when it is in its normal
+    // state (neither minimised nor maximised).
+    void SaveSettingsFile();
+
+    // ---- Polling, connection screens, battery gauge (frmLumivane_Polling.cpp)
+    void tmrBattery_Timer();
+    void ShowConnected();
+    void ShowNotConnected();
+    void ShowWelcome();
+    void StartPolling();
+    void DrawBatteryFrame();
+    void DrawBatteryLevel();
+    QString VoltageText() const;
+
+    // ---- Front panel: mouse, buttons and their actions (frmLumivane_FrontPanel.cpp)
+    void picLumivane_MouseDown(const platform::MouseArgs& args);
+    void picLumivane_MouseMove(const platform::MouseArgs& args);
+    void picLumivane_MouseUp(const platform::MouseArgs& args);
+    void picLumivane_DblClick();
+    void InitButtons();
+    void SetButtonRect(int16_t index, int32_t left, int32_t top, int32_t right, int32_t bottom);
+    // The first button (1 to 7) containing the point, 0 for none.
+    int32_t HitTest(float x, float y) const;
+    void ShowButtonDown(int32_t index);
+    void ShowButtonUp(int32_t index);
+    void ButtonDown(int16_t index);
+    void ButtonUp(int16_t index);
+    void VolumeDown();
+    void VolumeUp();
+    void ContrastDown();
+    void ContrastUp();
+    void PowerOff();
+    void ShowHelp();
+    void CheckUpdatesButton();
+
+    // ---- Contrast and volume on the LCD (frmLumivane_Levels.cpp) ----------
+    void ApplyContrast();
+    void ShowVolume();
+    // Shows `slider` on row 4 for one second, then the row as it was.
+    void ShowLevelSlider(const QString& slider);
+    // Speaks a changed level: the bare number while the voice is still
+    // speaking, otherwise `word` followed by it.
+    void SayLevel(const QString& word, int32_t level);
+
+    // ---- Speech (frmLumivane_Speech.cpp) -----------------------------------
+    void InitSpeech();
+    void ApplyVolume();
+    void Say(const QString& text);
+    void WaitSpeechDone();
+
+    // ---- Update workflow (frmLumivane_Updates.cpp) -------------------------
+    void CheckForUpdates();
+
+    // ---- Controls ----------------------------------------------------------
+    platform::PictureBox* picLumivane;  // the unit's picture, the whole window
+    platform::PictureBox* picNormal;    // hidden: every button up
+    platform::PictureBox* picDepressed; // hidden: every button pressed
+    platform::PictureBox* picWelcome;   // hidden: the welcome bitmap
+    platform::PictureBox* picLCD;       // the LCD panel's drawing surface
+    platform::Timer* tmrBattery;        // the poll timer
+    platform::Timer* tmrMisc;           // one-shot: start-up, then row-4 restore
+
+    // ---- Fields ------------------------------------------------------------
+    std::unique_ptr<LCDclass> LCD;
+    // Element n - 1 is button n.
+    std::array<resources::ButtonRect, resources::kButtonCount> ButtonRects{};
+    int32_t FullHeight = 0;      // twips: the whole picture shown
+    int32_t CollapsedHeight = 0; // twips: the normal view
+    int16_t LastButton = 0;
+    int16_t LastShift = 0;
+    float LastX = 0;
+    float LastY = 0;
+    int32_t PressedButton = 0;
+    // What the next tmrMisc tick does.
+    enum MiscMode : int32_t { kMiscNone = 0, kMiscStartUp = 1, kMiscRestoreRow4 = 2 };
+    int32_t MiscTimerMode = kMiscNone;
+
+    // The update steps' HTTP client, set only while a step runs.
+    std::unique_ptr<HTTPClass> HTTP;
+    std::unique_ptr<platform::Voice> Speech;
+
+    ProgramLocation location_;
+    VoiceFactory makeVoice_;
+    // The pause in each of the unload's passes.
+    int unloadPassPauseMs_ = 100;
+};
+
+} // namespace ui

@@ -1,0 +1,220 @@
+// The seven painted buttons: which one the mouse is on, drawing them pressed
+// and released, dragging the window everywhere else, and their actions.
+
+#include "ui/window/frmLumivane.h"
+
+#include "ui/window/LcdScreens.h"
+
+#include "app/FileUtils.h"
+#include "app/ProgramState.h"
+#include "lcd/LCDclass.h"
+#include "platform/core/MessageLoop.h"
+
+namespace ui {
+namespace {
+
+constexpr int16_t kLeftButton = 1;
+// The help button stays drawn pressed while the viewer starts.
+constexpr int kHelpPauseMs = 500;
+
+using resources::UnitButton;
+
+} // namespace
+
+void frmLumivane::picLumivane_MouseDown(const platform::MouseArgs& args)
+{
+    if (modLumivane.Busy)
+        return;
+    if (!modLumivane.PanelReady) {
+        BeginWindowDrag();
+        return;
+    }
+    LastButton = args.Button;
+    LastShift = args.Shift;
+    LastX = args.X;
+    LastY = args.Y;
+    PressedButton = 0;
+    if (args.Button != kLeftButton)
+        return;
+    const int32_t index = HitTest(args.X, args.Y);
+    if (index != 0) {
+        PressedButton = index;
+        ButtonDown(static_cast<int16_t>(index));
+    } else {
+        BeginWindowDrag();
+    }
+}
+
+void frmLumivane::picLumivane_MouseMove(const platform::MouseArgs& args)
+{
+    if (modLumivane.Busy)
+        return;
+    if (!modLumivane.PanelReady) {
+        // Only a held button can drag; a plain move has nothing to carry.
+        if (args.Button != 0)
+            BeginWindowDrag();
+        return;
+    }
+    picLumivane->SetMousePointer(HitTest(args.X, args.Y) != 0 ? platform::MousePointer::Custom
+                                                              : platform::MousePointer::Default);
+}
+
+void frmLumivane::picLumivane_MouseUp(const platform::MouseArgs& args)
+{
+    (void)args;
+    if (modLumivane.Busy || !modLumivane.PanelReady)
+        return;
+    if (PressedButton != 0)
+        ButtonUp(static_cast<int16_t>(PressedButton));
+    else
+        BeginWindowDrag();
+}
+
+void frmLumivane::picLumivane_DblClick()
+{
+    // The second press of a double click counts as a press.
+    picLumivane_MouseDown(platform::MouseArgs{LastButton, LastShift, LastX, LastY});
+}
+
+void frmLumivane::InitButtons()
+{
+    for (int16_t index = 1; index <= resources::kButtonCount; ++index) {
+        const resources::ButtonRect& r = resources::kButtonRects[static_cast<size_t>(index - 1)];
+        SetButtonRect(index, r.left, r.top, r.right, r.bottom);
+    }
+}
+
+void frmLumivane::SetButtonRect(int16_t index, int32_t left, int32_t top, int32_t right, int32_t bottom)
+{
+    ButtonRects[static_cast<size_t>(index - 1)] = {left, top, right, bottom};
+}
+
+int32_t frmLumivane::HitTest(float x, float y) const
+{
+    for (int32_t index = 1; index <= resources::kButtonCount; ++index) {
+        const resources::ButtonRect& r = ButtonRects[static_cast<size_t>(index - 1)];
+        if (r.left <= x && x <= r.right && r.top <= y && y <= r.bottom)
+            return index;
+    }
+    return 0;
+}
+
+void frmLumivane::ShowButtonDown(int32_t index)
+{
+    const resources::ButtonRect& r = ButtonRects[static_cast<size_t>(index - 1)];
+    picLumivane->BitBlt(r.left, r.top, r.right - r.left, r.bottom - r.top, *picDepressed, r.left, r.top);
+    picLumivane->Refresh();
+}
+
+void frmLumivane::ShowButtonUp(int32_t index)
+{
+    const resources::ButtonRect& r = ButtonRects[static_cast<size_t>(index - 1)];
+    picLumivane->BitBlt(r.left, r.top, r.right - r.left, r.bottom - r.top, *picNormal, r.left, r.top);
+    picLumivane->Refresh();
+}
+
+void frmLumivane::ButtonDown(int16_t index)
+{
+    if (MiscTimerMode == kMiscStartUp || index < 1 || index > resources::kButtonCount)
+        return;
+    ShowButtonDown(index);
+    switch (static_cast<UnitButton>(index)) {
+    case UnitButton::VolumeDown:
+        VolumeDown();
+        break;
+    case UnitButton::VolumeUp:
+        VolumeUp();
+        break;
+    case UnitButton::ContrastDown:
+        ContrastDown();
+        break;
+    case UnitButton::ContrastUp:
+        ContrastUp();
+        break;
+    case UnitButton::PowerOff:
+        PowerOff();
+        break;
+    case UnitButton::Help:
+        ShowHelp();
+        ButtonUp(index);
+        break;
+    case UnitButton::CheckForUpdates:
+        CheckUpdatesButton();
+        ButtonUp(index);
+        break;
+    }
+}
+
+void frmLumivane::ButtonUp(int16_t index)
+{
+    if (MiscTimerMode == kMiscStartUp || index < 1 || index > resources::kButtonCount)
+        return;
+    ShowButtonUp(index);
+}
+
+void frmLumivane::VolumeDown()
+{
+    if (modLumivane.SoundLevel > kLowestVolume)
+        --modLumivane.SoundLevel;
+    ApplyVolume();
+    SayLevel(QStringLiteral("Volume "), modLumivane.SoundLevel);
+    ShowVolume();
+}
+
+void frmLumivane::VolumeUp()
+{
+    if (modLumivane.SoundLevel < kHighestVolume)
+        ++modLumivane.SoundLevel;
+    ApplyVolume();
+    SayLevel(QStringLiteral("Volume "), modLumivane.SoundLevel);
+    ShowVolume();
+}
+
+void frmLumivane::ContrastDown()
+{
+    if (modLumivane.LcdLevel > kLowestContrast)
+        --modLumivane.LcdLevel;
+    SayLevel(QStringLiteral("LCD"), modLumivane.LcdLevel);
+    ApplyContrast();
+}
+
+void frmLumivane::ContrastUp()
+{
+    if (modLumivane.LcdLevel < kHighestContrast)
+        ++modLumivane.LcdLevel;
+    SayLevel(QStringLiteral("LCD"), modLumivane.LcdLevel);
+    ApplyContrast();
+}
+
+void frmLumivane::PowerOff()
+{
+    ModLumivane& s = modLumivane;
+    // No more polls or mouse input; no command goes to the unit.
+    s.Busy = true;
+    CollapseWindow();
+    s.PanelReady = false;
+    picLumivane->SetMousePointer(platform::MousePointer::Default);
+    SaveSettingsFile();
+    LCD->SetBackColor(*ContrastColor(kDefaultContrast));
+    ShowWelcome();
+    platform::DoEvents();
+    Say(QStringLiteral("Goodbye"));
+    Unload();
+}
+
+void frmLumivane::ShowHelp()
+{
+    ShellOpen(location_.FileNamed(QStringLiteral(".chm")));
+    platform::Sleep(kHelpPauseMs);
+}
+
+void frmLumivane::CheckUpdatesButton()
+{
+    // While the workflow runs, a press on the picture drags the window.
+    modLumivane.PanelReady = false;
+    picLumivane->SetMousePointer(platform::MousePointer::Default);
+    CheckForUpdates();
+    modLumivane.PanelReady = true;
+}
+
+} // namespace ui

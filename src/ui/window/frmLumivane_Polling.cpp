@@ -1,0 +1,187 @@
+// The once-a-second poll, the connected and not-connected screens, the
+// welcome picture and the battery gauge.
+
+#include "ui/window/frmLumivane.h"
+
+#include "ui/window/LcdScreens.h"
+#include "ui/window/ProgramVersion.h"
+
+#include "app/Languages.h"
+#include "app/Messages.h"
+#include "app/ProgramState.h"
+#include "device/UsbMessageHandler.h"
+#include "lcd/LCDclass.h"
+#include "platform/core/MessageLoop.h"
+#include "platform/core/TickCount.h"
+
+#include <QLocale>
+
+namespace ui {
+namespace {
+
+constexpr int32_t kPollIntervalMs = 1000;
+// The GPS goes off this long after the unit was found, to save its battery.
+constexpr int32_t kGpsOffDelayMs = 20000;
+
+// Raw-dot geometry of the LCD: the battery icon left of a divider.
+constexpr int32_t kDividerX = 10;
+constexpr int32_t kDotsHigh = 43;
+constexpr int32_t kBatteryLeft = 1;
+constexpr int32_t kBatteryRight = 7;
+constexpr int32_t kBatteryTop = 30;
+constexpr int32_t kBatteryBottom = 43;
+constexpr int32_t kGaugeLeft = 3;
+constexpr int32_t kGaugeRight = 5;
+constexpr int32_t kGaugeTop = 32;
+constexpr int32_t kGaugeBottom = 41;
+
+QString VersionText(int32_t major, int32_t minor, int32_t build)
+{
+    return QStringLiteral("%1.%2.%3").arg(major).arg(minor).arg(build);
+}
+
+} // namespace
+
+void frmLumivane::tmrBattery_Timer()
+{
+    tmrBattery->SetEnabled(false);
+    if (modLumivane.Busy)
+        return;
+    RefreshBatteryVoltage();
+    // Power-off may have come in the poll's yield.
+    if (!modLumivane.Busy)
+        tmrBattery->SetEnabled(true);
+}
+
+void frmLumivane::RefreshBatteryVoltage()
+{
+    ModLumivane& s = modLumivane;
+    const bool unitAnswers = usbMessageHandler::IsUnitConnected();
+    if (s.Connected) {
+        if (unitAnswers) {
+            if (!usbMessageHandler::GetBatteryLevel(s.BatteryVolts))
+                s.BatteryVolts = 0;
+            LCD->Display(4, VoltageText());
+            DrawBatteryLevel();
+        } else {
+            s.Connected = false;
+            ShowNotConnected();
+        }
+    } else if (unitAnswers) {
+        s.Connected = true;
+        ShowConnected();
+    } else if (s.FirstRefresh) {
+        ShowNotConnected();
+    } else {
+        DrawBatteryLevel();
+    }
+
+    if (s.Connected && s.ConnectTick != -1
+        && static_cast<uint32_t>(platform::TickDifference(platform::GetTickCount(), s.ConnectTick)) >= kGpsOffDelayMs) {
+        s.ConnectTick = -1;
+        usbMessageHandler::KillGPS();
+    }
+    s.FirstRefresh = false;
+    platform::DoEvents();
+}
+
+void frmLumivane::ShowConnected()
+{
+    ModLumivane& s = modLumivane;
+    s.ConnectTick = platform::GetTickCount();
+    usbMessageHandler::GetVersion(s.FwMajor, s.FwMinor, s.FwBuild);
+    const QString serial = usbMessageHandler::GetSerialNumber();
+    s.UnitLanguageIndex = LanguageFromUnitCode(usbMessageHandler::GetUnitLanguageCode());
+
+    LCD->Display(1, GetMessage(4) + QStringLiteral(" v") + VersionText(s.FwMajor, s.FwMinor, s.FwBuild));
+    LCD->Display(2, GetMessage(9));
+    QString serialRow;
+    if (!serial.isEmpty()) {
+        const QString language = s.UnitLanguageIndex >= 0 ? s.Languages.value(s.UnitLanguageIndex).Code
+                                                          : QStringLiteral("??");
+        serialRow = GetMessage(11, serial) + u'-' + language;
+    }
+    LCD->Display(3, serialRow);
+    LCD->Display(4, QString());
+    Say(QStringLiteral("Lumivane Connected"));
+
+    if (!usbMessageHandler::GetBatteryLevel(s.BatteryVolts))
+        s.BatteryVolts = 0;
+    LCD->Display(4, VoltageText());
+    DrawBatteryLevel();
+    // The window position and levels are kept each time the unit is found.
+    SaveSettingsFile();
+}
+
+void frmLumivane::ShowNotConnected()
+{
+    ModLumivane& s = modLumivane;
+    s.ConnectTick = -1;
+    const ProgramVersion own = OwnVersion();
+    LCD->Display(1, GetMessage(4));
+    LCD->Display(2, GetMessage(10));
+    LCD->Display(3, QStringLiteral("EXE v") + VersionText(own.Major, own.Minor, own.Revision));
+    LCD->Display(4, QStringLiteral("DLL v") + VersionText(s.DllMajor, s.DllMinor, s.DllBuild));
+    Say(QStringLiteral("Lumivane Not Connected"));
+    s.BatteryVolts = 0;
+    DrawBatteryLevel();
+}
+
+QString frmLumivane::VoltageText() const
+{
+    return QLocale().toString(static_cast<double>(modLumivane.BatteryVolts), 'f', 1) + u' ' + GetMessage(8);
+}
+
+void frmLumivane::ShowWelcome()
+{
+    picLCD->SetPicture(picWelcome->Picture());
+    // Every second pixel of every second line in the background colour, so the
+    // picture shows through a grid like the LCD's own dots.
+    for (int32_t x = -1; x <= 110; ++x) {
+        for (int32_t y = -1; y <= kDotsHigh; ++y)
+            LCD->DisplayPoint(x, y, 0);
+    }
+}
+
+void frmLumivane::StartPolling()
+{
+    picLCD->SetPicture(QImage());
+    DrawBatteryFrame();
+    DrawBatteryLevel();
+    tmrBattery->SetInterval(kPollIntervalMs);
+    tmrBattery->SetEnabled(true);
+}
+
+void frmLumivane::DrawBatteryFrame()
+{
+    LCD->CLS();
+    for (int32_t y = 1; y <= kDotsHigh; ++y)
+        LCD->DisplayPoint(kDividerX, y, 1);
+    for (int32_t y = kBatteryTop; y <= kBatteryBottom; ++y) {
+        LCD->DisplayPoint(kBatteryLeft, y, 1);
+        LCD->DisplayPoint(kBatteryRight, y, 1);
+    }
+    for (int32_t x = kBatteryLeft; x <= kBatteryRight; ++x) {
+        LCD->DisplayPoint(x, kBatteryTop, 1);
+        LCD->DisplayPoint(x, kBatteryBottom, 1);
+    }
+    // The terminals, with a gap in the middle.
+    for (int32_t x : {2, 3, 5, 6})
+        LCD->DisplayPoint(x, kBatteryTop - 1, 1);
+    LCD->Unfreeze();
+}
+
+void frmLumivane::DrawBatteryLevel()
+{
+    const int32_t bars = BatteryBars(modLumivane.BatteryVolts);
+    // The gauge fills from the bottom up, one dot row per bar.
+    for (int32_t x = kGaugeLeft; x <= kGaugeRight; ++x) {
+        for (int32_t y = kGaugeTop; y <= kGaugeBottom - bars; ++y)
+            LCD->DisplayPoint(x, y, 0);
+        for (int32_t y = kGaugeBottom + 1 - bars; y <= kGaugeBottom; ++y)
+            LCD->DisplayPoint(x, y, 1);
+    }
+    LCD->Unfreeze();
+}
+
+} // namespace ui

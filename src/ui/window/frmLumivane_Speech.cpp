@@ -1,0 +1,52 @@
+// The English voice the window speaks its short phrases with. Other languages,
+// or no working speech service, leave the program silent.
+
+#include "ui/window/frmLumivane.h"
+
+#include "app/ProgramState.h"
+#include "platform/core/MessageLoop.h"
+
+namespace ui {
+namespace {
+
+constexpr int kSpeechPollMs = 250;
+constexpr int32_t kEnglish = 0;
+
+} // namespace
+
+void frmLumivane::InitSpeech()
+{
+    modLumivane.SpeechAvailable = false;
+    if (modLumivane.LanguageIndex != kEnglish)
+        return;
+    if (!Speech && makeVoice_)
+        Speech = makeVoice_();
+    if (!Speech)
+        return;
+    Speech->Speak(QString(), {});
+    modLumivane.SpeechAvailable = true;
+}
+
+void frmLumivane::ApplyVolume()
+{
+    // At level 0 the voice keeps its volume; nothing is spoken anyway.
+    if (modLumivane.SpeechAvailable && modLumivane.SoundLevel >= 1)
+        Speech->SetVolume((modLumivane.SoundLevel + 1) * 10);
+}
+
+void frmLumivane::Say(const QString& text)
+{
+    if (modLumivane.SpeechAvailable && modLumivane.SoundLevel >= 1)
+        Speech->Speak(text, platform::SpeakFlag::Async | platform::SpeakFlag::PurgeBeforeSpeak
+                                | platform::SpeakFlag::IsXml);
+}
+
+void frmLumivane::WaitSpeechDone()
+{
+    while (modLumivane.SpeechAvailable && Speech->RunningState() == platform::VoiceRunningState::Speaking) {
+        platform::DoEvents();
+        platform::Sleep(kSpeechPollMs);
+    }
+}
+
+} // namespace ui

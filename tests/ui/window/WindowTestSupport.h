@@ -1,0 +1,105 @@
+#pragma once
+// The main window under test: a program folder of its own (settings and help
+// file), a simulated unit, a recording voice, a clock the test moves by hand,
+// and the program's ending and plain message box recorded instead of acted
+// on. The test access reaches the form's private members, so a test can run
+// its timer handlers directly instead of waiting for them.
+
+#include "RecordingVoice.h"
+#include "SimUnit.h"
+
+#include "ui/window/frmLumivane.h"
+
+#include "app/UserInterface.h"
+#include "lcd/LCDclass.h"
+
+#include <QImage>
+#include <QList>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+
+namespace ui {
+
+class frmLumivaneTestAccess {
+public:
+    explicit frmLumivaneTestAccess(frmLumivane& form) : form_(form) {}
+
+    void tmrMisc_Timer() { form_.tmrMisc_Timer(); }
+    void tmrBattery_Timer() { form_.tmrBattery_Timer(); }
+    void PowerOff() { form_.PowerOff(); }
+    void CheckUpdatesButton() { form_.CheckUpdatesButton(); }
+    void WaitSpeechDone() { form_.WaitSpeechDone(); }
+    int32_t HitTest(float x, float y) const { return form_.HitTest(x, y); }
+    void ButtonDown(int16_t index) { form_.ButtonDown(index); }
+    void ButtonUp(int16_t index) { form_.ButtonUp(index); }
+
+    platform::PictureBox& picLumivane() { return *form_.picLumivane; }
+    platform::PictureBox& picLCD() { return *form_.picLCD; }
+    platform::Timer& tmrBattery() { return *form_.tmrBattery; }
+    platform::Timer& tmrMisc() { return *form_.tmrMisc; }
+    LCDclass* LCD() { return form_.LCD.get(); }
+    platform::Voice* Speech() { return form_.Speech.get(); }
+    int32_t MiscTimerMode() const { return form_.MiscTimerMode; }
+    int32_t FullHeight() const { return form_.FullHeight; }
+    int32_t CollapsedHeight() const { return form_.CollapsedHeight; }
+    void SetUnloadPassPause(int ms) { form_.unloadPassPauseMs_ = ms; }
+
+private:
+    frmLumivane& form_;
+};
+
+} // namespace ui
+
+struct PlainMessageShown {
+    QString Text;
+    PlainMessageIcon Icon;
+    QString Title;
+};
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The settings file the window starts with; none by default.
+    void WriteSettings(const QByteArray& text) const;
+    QString SettingsPath() const;
+    QByteArray SettingsText() const;
+
+    // A window, loaded and shown with the welcome picture; its unload does
+    // not pause, and its voice records into `voice`.
+    void StartWindow();
+    // StartWindow, then the start-up tick: polling begins, the panel reacts.
+    void StartAndComplete();
+    // One poll as the poll timer runs it.
+    void Poll() { access().tmrBattery_Timer(); }
+    // Moves the clock the window reads its ticks from.
+    void AdvanceClock(int64_t ms) { now_ += ms; }
+    void SetClock(int64_t ms) { now_ = ms; }
+
+    // LCD row 1 to 4 as last displayed, trailing blanks cut.
+    QString Row(int row);
+    // A pixel of the LCD's drawing surface (platform colour).
+    int32_t LcdPixel(int x, int y);
+    // Whether raw dot (x, y) is lit (the LCD's foreground colour).
+    bool DotLit(int x, int y);
+    // Driver calls that reached the unit since the log was last cleared.
+    int CallsTo(const QString& call) const;
+
+    ui::frmLumivaneTestAccess access() { return ui::frmLumivaneTestAccess(*form); }
+
+    SimUnit unit;
+    QTemporaryDir programDir;
+    std::shared_ptr<VoiceRecord> voice = std::make_shared<VoiceRecord>();
+    bool voiceFails = false;
+    std::unique_ptr<ui::frmLumivane> form;
+    QList<int> endings;
+    QList<PlainMessageShown> plainMessages;
+
+private:
+    int64_t now_ = 1'000'000;
+};
