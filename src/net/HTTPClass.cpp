@@ -118,7 +118,8 @@ platform::HttpOutcome HTTPClass::Send(QString file, const QString& method, bool 
         }
     }
     request.Object = platform::ToAnsi(file);
-    return connection_->Send(request, onPiece);
+    const std::shared_ptr<platform::HttpConnection> connection = connection_;
+    return connection->Send(request, onPiece);
 }
 
 QString HTTPClass::SendRequest(QString file, const QString& method, const QString& /*referer*/, bool reload)

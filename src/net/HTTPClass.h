@@ -73,7 +73,9 @@ private:
     void RaiseProgress(qint64 amount);
 
     platform::HttpSession session_;
-    std::unique_ptr<platform::HttpConnection> connection_;
+    // Shared with a running request, so a handler that reopens or closes the
+    // object while the request yields cannot pull the connection from under it.
+    std::shared_ptr<platform::HttpConnection> connection_;
     int32_t status_ = 0;
     std::array<bool, 256> safeChars_{};
     int fieldCount_ = 0;
