@@ -18,7 +18,7 @@ int64_t MonotonicMilliseconds()
         t.start();
         return t;
     }();
-    return clock.msecsSinceReference();
+    return clock.elapsed();
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // Risk: elapsed-time checks break when the 32-bit tick count wraps.
 #include "platform/core/TickCount.h"
 
+#include <QThread>
+
 #include <gtest/gtest.h>
 
 TEST(TickCount, WrapsAndSubtractsAcrossTheWrap)
@@ -13,5 +15,11 @@ TEST(TickCount, WrapsAndSubtractsAcrossTheWrap)
     EXPECT_LT(after, before);
     EXPECT_EQ(platform::TickDifference(after, before), 21000);
     platform::SetTickSource({});
-    EXPECT_NE(platform::GetTickCount(), after);
+}
+
+TEST(TickCount, RealClockAdvances)
+{
+    const int32_t start = platform::GetTickCount();
+    QThread::msleep(30);
+    EXPECT_GE(platform::TickDifference(platform::GetTickCount(), start), 25);
 }
