@@ -28,9 +28,17 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         (void)watched;
-        if (event->type() == QEvent::MouseMove) {
-            window_->move(static_cast<QMouseEvent*>(event)->globalPosition().toPoint() - grip_);
-        } else if (event->type() == QEvent::MouseButtonRelease) {
+        const bool move = event->type() == QEvent::MouseMove;
+        if (!move && event->type() != QEvent::MouseButtonRelease)
+            return false;
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        // A release outside the window may go unseen: a move with no button
+        // held ends the drag too.
+        if (move && mouse->buttons() != Qt::NoButton) {
+            window_->move(mouse->globalPosition().toPoint() - grip_);
+        } else {
+            qApp->removeEventFilter(this);
+            setObjectName(QString());
             deleteLater();
         }
         return false;

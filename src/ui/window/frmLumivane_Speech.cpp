@@ -6,11 +6,14 @@
 #include "app/ProgramState.h"
 #include "platform/core/MessageLoop.h"
 
+#include <algorithm>
+
 namespace ui {
 namespace {
 
 constexpr int kSpeechPollMs = 250;
 constexpr int32_t kEnglish = 0;
+constexpr int32_t kFullVolume = 100;
 
 } // namespace
 
@@ -29,9 +32,10 @@ void frmLumivane::InitSpeech()
 
 void frmLumivane::ApplyVolume()
 {
-    // At level 0 the voice keeps its volume; nothing is spoken anyway.
+    // At level 0 the voice keeps its volume; nothing is spoken anyway. A level
+    // beyond 9 from the settings plays at full volume.
     if (modLumivane.SpeechAvailable && modLumivane.SoundLevel >= 1)
-        Speech->SetVolume((modLumivane.SoundLevel + 1) * 10);
+        Speech->SetVolume(std::min((modLumivane.SoundLevel + 1) * 10, kFullVolume));
 }
 
 void frmLumivane::Say(const QString& text)

@@ -1,0 +1,380 @@
+// Risk: the painted buttons miss or steal presses at their edges, move a
+// level past its range, show the wrong colour or slider, speak wrongly, or
+// power-off leaves polls running or the settings unsaved.
+#include "WindowTestSupport.h"
+
+#include "ui/window/LcdScreens.h"
+
+#include "app/ProgramState.h"
+#include "platform/core/AnsiCodec.h"
+#include "platform/forms/Colors.h"
+#include "resources/ResourcePaths.h"
+#include "resources/UnitLayout.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+using resources::UnitButton;
+
+QPoint CentreOf(UnitButton button)
+{
+    const resources::ButtonRect& r = resources::RectOf(button);
+    return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+}
+
+// The copied block of a button: its rectangle without the right column and
+// the bottom row.
+QImage ButtonBlock(const QImage& image, UnitButton button)
+{
+    const resources::ButtonRect& r = resources::RectOf(button);
+    return image.copy(r.left, r.top, r.right - r.left, r.bottom - r.top).convertToFormat(QImage::Format_RGB32);
+}
+
+QImage Picture(const char* path)
+{
+    return QImage(QString::fromLatin1(path)).convertToFormat(QImage::Format_RGB32);
+}
+
+// A slider row with the knob at `knob` of `places`.
+QString Slider(const QString& label, int places, int knob)
+{
+    return label + QString(knob - 1, platform::AnsiChar(254)) + platform::AnsiChar(255)
+        + QString(places - knob, platform::AnsiChar(254));
+}
+
+class FrontPanel : public WindowTest {
+protected:
+    void StartWithLevels(int lcdLevel, int soundLevel, const QByteArray& extra = {})
+    {
+        WriteSettings("[LUMIVANE]\r\nLcdLevel=" + QByteArray::number(lcdLevel) + "\r\nSoundLevel="
+                      + QByteArray::number(soundLevel) + "\r\n" + extra);
+        ASSERT_EQ(unit.Ctl({"init"}), 0);
+        StartAndComplete();
+        Poll();
+        voice->Phrases.clear();
+        voice->Volumes.clear();
+    }
+    void Click(UnitButton button) { Click(CentreOf(button)); }
+    void Click(QPoint at) { QTest::mouseClick(&access().picLumivane(), Qt::LeftButton, {}, at); }
+    QImage Shown() { return access().picLumivane().Image().convertToFormat(QImage::Format_RGB32); }
+};
+
+} // namespace
+
+TEST_F(FrontPanel, HitTestsIncludeEveryEdgeOfEveryButton)
+{
+    StartAndComplete();
+    const struct {
+        float x, y;
+        int32_t button;
+    } cases[] = {
+        {449, 41, 1}, {450, 41, 2}, {417, 68, 1}, {473, 68, 2}, {474, 68, 0}, {416, 40, 0},
+        {449.5f, 41, 0}, {417, 84, 3}, {473, 110, 4}, {473, 111, 0}, {416, 138, 5}, {474, 167, 5},
+        {475, 167, 0}, {100, 174, 6}, {99, 160, 0}, {61, 57, 7}, {140, 138, 7}, {140, 144, 6},
+        {60, 100, 0}, {100, 139, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(access().HitTest(c.x, c.y), c.button) << c.x << "," << c.y;
+}
+
+TEST_F(FrontPanel, AButtonIsDrawnPressedWhileHeldAndReleasedAfter)
+{
+    StartWithLevels(5, 5);
+    const QImage normal = Picture(resources::kUnitPicture);
+    const QImage pressed = Picture(resources::kUnitPressedPicture);
+    QTest::mousePress(&access().picLumivane(), Qt::LeftButton, {}, CentreOf(UnitButton::VolumeDown));
+    EXPECT_EQ(ButtonBlock(Shown(), UnitButton::VolumeDown), ButtonBlock(pressed, UnitButton::VolumeDown));
+    EXPECT_EQ(ButtonBlock(Shown(), UnitButton::VolumeUp), ButtonBlock(normal, UnitButton::VolumeUp));
+    QTest::mouseRelease(&access().picLumivane(), Qt::LeftButton, {}, CentreOf(UnitButton::VolumeDown));
+    EXPECT_EQ(Shown(), normal);
+    EXPECT_EQ(modLumivane.SoundLevel, 4);
+}
+
+TEST_F(FrontPanel, TheHandCursorShowsOverButtonsOnly)
+{
+    StartAndComplete();
+    QTest::mouseMove(&access().picLumivane(), CentreOf(UnitButton::Help));
+    EXPECT_EQ(access().picLumivane().Pointer(), platform::MousePointer::Custom);
+    QTest::mouseMove(&access().picLumivane(), QPoint(300, 30));
+    EXPECT_EQ(access().picLumivane().Pointer(), platform::MousePointer::Default);
+}
+
+TEST_F(FrontPanel, OnlyTheLeftButtonPressesAButton)
+{
+    StartWithLevels(5, 5);
+    QTest::mouseClick(&access().picLumivane(), Qt::RightButton, {}, CentreOf(UnitButton::VolumeUp));
+    EXPECT_EQ(modLumivane.SoundLevel, 5);
+}
+
+TEST_F(FrontPanel, ADoubleClickOnVolumeUpRaisesTheLevelByTwo)
+{
+    StartWithLevels(5, 3);
+    // As the platform delivers it: press, release, the second press as a
+    // double click, release.
+    QWidget* picture = &access().picLumivane();
+    const QPoint at = CentreOf(UnitButton::VolumeUp);
+    QTest::mouseClick(picture, Qt::LeftButton, {}, at);
+    QTest::mouseDClick(picture, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(picture, Qt::LeftButton, {}, at);
+    EXPECT_EQ(modLumivane.SoundLevel, 5);
+}
+
+TEST_F(FrontPanel, ContrastMovesWithinItsRangeWithColourSliderAndSpeech)
+{
+    const struct {
+        int from;
+        UnitButton button;
+        int to;
+        QRgb colour;
+    } cases[] = {
+        {1, UnitButton::ContrastDown, 1, qRgb(133, 148, 201)},
+        {5, UnitButton::ContrastDown, 4, qRgb(218, 178, 150)},
+        {8, UnitButton::ContrastUp, 9, qRgb(248, 246, 238)},
+        {9, UnitButton::ContrastUp, 9, qRgb(248, 246, 238)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.from);
+        StartWithLevels(c.from, 5);
+        Click(c.button);
+        EXPECT_EQ(modLumivane.LcdLevel, c.to);
+        EXPECT_EQ(LcdPixel(1, 1), platform::FromQRgb(c.colour));
+        EXPECT_EQ(access().LCD()->Text(4), Slider("Contrast ", 9, c.to));
+        EXPECT_EQ(voice->Said(), QStringList{"LCD" + QString::number(c.to)});
+        EXPECT_TRUE(DotLit(10, 1)) << "the battery frame is drawn again";
+        form.reset();
+    }
+}
+
+TEST_F(FrontPanel, VolumeMovesWithinItsRangeWithSliderAndSpeech)
+{
+    const struct {
+        int from;
+        UnitButton button;
+        int to;
+        QStringList said;
+        QList<int> volumes;
+    } cases[] = {
+        {9, UnitButton::VolumeUp, 9, {"Volume 9"}, {100}},
+        {5, UnitButton::VolumeDown, 4, {"Volume 4"}, {50}},
+        {1, UnitButton::VolumeDown, 0, {}, {}},
+        {0, UnitButton::VolumeDown, 0, {}, {}},
+        {0, UnitButton::VolumeUp, 1, {"Volume 1"}, {20}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.from);
+        StartWithLevels(5, c.from);
+        Click(c.button);
+        EXPECT_EQ(modLumivane.SoundLevel, c.to);
+        EXPECT_EQ(access().LCD()->Text(4), Slider("Volume  ", 10, c.to + 1));
+        EXPECT_EQ(voice->Said(), c.said);
+        EXPECT_EQ(voice->Volumes, c.volumes);
+        form.reset();
+    }
+}
+
+TEST_F(FrontPanel, WhileTheVoiceIsStillSpeakingOnlyTheNumberIsSaid)
+{
+    StartWithLevels(5, 5);
+    voice->Speaking = true;
+    Click(UnitButton::VolumeUp);
+    Click(UnitButton::ContrastUp);
+    EXPECT_EQ(voice->Said(), QStringList({"6", "6"}));
+    for (const SpokenPhrase& phrase : voice->Phrases) {
+        EXPECT_EQ(phrase.Flags, platform::SpeakFlag::Async | platform::SpeakFlag::PurgeBeforeSpeak
+                                    | platform::SpeakFlag::IsXml);
+    }
+}
+
+TEST_F(FrontPanel, ASliderGivesRowFourBackAfterASecondEvenWhenPressedTwice)
+{
+    ASSERT_EQ(unit.Ctl({"init", "--battery", "3.7"}), 0);
+    ASSERT_EQ(unit.Ctl({"plug"}), 0);
+    StartAndComplete();
+    Poll();
+    ASSERT_EQ(Row(4), "3.7 Volts");
+    Click(UnitButton::VolumeDown);
+    Click(UnitButton::ContrastDown);
+    EXPECT_EQ(access().MiscTimerMode(), 2);
+    EXPECT_EQ(access().tmrMisc().Interval(), 1000);
+    EXPECT_TRUE(access().tmrMisc().Enabled());
+    access().tmrMisc_Timer();
+    EXPECT_EQ(Row(4), "3.7 Volts");
+    EXPECT_FALSE(access().tmrMisc().Enabled());
+}
+
+TEST_F(FrontPanel, LevelsOutOfRangeFromTheSettingsMoveOneStepTowardsTheRange)
+{
+    StartWithLevels(12, 5);
+    const int32_t designed = *ui::ContrastColor(ui::kDefaultContrast);
+    Click(UnitButton::ContrastUp);
+    EXPECT_EQ(modLumivane.LcdLevel, 12);
+    Click(UnitButton::ContrastDown);
+    EXPECT_EQ(modLumivane.LcdLevel, 11);
+    EXPECT_EQ(LcdPixel(1, 1), designed) << "no colour for a level out of range";
+    EXPECT_EQ(access().LCD()->Text(4), Slider("Contrast ", 9, 9));
+    EXPECT_EQ(voice->Said(), QStringList({"LCD12", "LCD11"}));
+
+    modLumivane.SoundLevel = -3;
+    Click(UnitButton::VolumeDown);
+    EXPECT_EQ(modLumivane.SoundLevel, -3);
+    Click(UnitButton::VolumeUp);
+    EXPECT_EQ(modLumivane.SoundLevel, -2);
+    EXPECT_EQ(access().LCD()->Text(4), Slider("Volume  ", 10, 1));
+    EXPECT_EQ(voice->Said().size(), 2) << "nothing is spoken below level 1";
+    modLumivane.SoundLevel = 15;
+    Click(UnitButton::VolumeUp);
+    EXPECT_EQ(access().LCD()->Text(4), Slider("Volume  ", 10, 10));
+    EXPECT_EQ(voice->Volumes.last(), 100);
+}
+
+TEST_F(FrontPanel, InAnotherLanguageNothingIsSpokenAndTheLevelsStillChange)
+{
+    StartWithLevels(5, 5, "Language=DE\r\n");
+    Click(UnitButton::VolumeUp);
+    Click(UnitButton::ContrastUp);
+    EXPECT_EQ(modLumivane.SoundLevel, 6);
+    EXPECT_EQ(modLumivane.LcdLevel, 6);
+    EXPECT_EQ(voice->Created, 0);
+    EXPECT_FALSE(modLumivane.SpeechAvailable);
+    EXPECT_EQ(Row(2), "Nicht verbunden") << "the poll screen is localised";
+}
+
+TEST_F(FrontPanel, WithoutASpeechServiceTheProgramRunsSilently)
+{
+    voiceFails = true;
+    StartWithLevels(5, 5);
+    Click(UnitButton::VolumeUp);
+    EXPECT_EQ(modLumivane.SoundLevel, 6);
+    EXPECT_FALSE(modLumivane.SpeechAvailable);
+    EXPECT_EQ(voice->Created, 1);
+    access().WaitSpeechDone();
+}
+
+TEST_F(FrontPanel, WaitSpeechDoneWaitsWhileTheVoiceSpeaks)
+{
+    StartAndComplete();
+    voice->Speaking = true;
+    QTimer::singleShot(300, [this] { voice->Speaking = false; });
+    QElapsedTimer waited;
+    waited.start();
+    access().WaitSpeechDone();
+    EXPECT_GE(waited.elapsed(), 250);
+    EXPECT_FALSE(voice->Speaking);
+}
+
+TEST_F(FrontPanel, PowerOffSavesStopsPollingSaysGoodbyeAndEnds)
+{
+    ASSERT_EQ(unit.Ctl({"init"}), 0);
+    ASSERT_EQ(unit.Ctl({"plug"}), 0);
+    WriteSettings("[LUMIVANE]\r\nLcdLevel=7\r\nSoundLevel=6\r\n");
+    StartAndComplete();
+    Poll();
+    form->move(120, 90);
+    Click(UnitButton::VolumeUp);
+    unit.ClearLog();
+
+    QTest::mousePress(&access().picLumivane(), Qt::LeftButton, {}, CentreOf(UnitButton::PowerOff));
+    EXPECT_TRUE(modLumivane.Busy);
+    EXPECT_FALSE(modLumivane.PanelReady);
+    EXPECT_EQ(form->height(), 197);
+    const QByteArray saved = SettingsText();
+    EXPECT_TRUE(saved.contains("LcdLevel     = 7")) << saved.constData();
+    EXPECT_TRUE(saved.contains("SoundLevel   = 7")) << saved.constData();
+    EXPECT_TRUE(saved.contains("Left         = " + QByteArray::number(qRound(form->Left())))) << saved.constData();
+    EXPECT_TRUE(saved.contains("Top          = " + QByteArray::number(qRound(form->Top())))) << saved.constData();
+    EXPECT_EQ(voice->Said().last(), "Goodbye");
+    EXPECT_EQ(endings, QList<int>{0});
+    EXPECT_FALSE(form->IsLoaded());
+
+    // The unload released the window's objects and stopped both timers.
+    EXPECT_EQ(access().LCD(), nullptr);
+    EXPECT_EQ(access().Speech(), nullptr);
+    EXPECT_TRUE(voice->Released);
+    EXPECT_FALSE(access().tmrBattery().Enabled());
+    EXPECT_FALSE(access().tmrMisc().Enabled());
+
+    Poll();
+    QTest::mouseRelease(&access().picLumivane(), Qt::LeftButton, {}, CentreOf(UnitButton::PowerOff));
+    EXPECT_EQ(unit.Log(), QStringList()) << "no command goes to the unit";
+}
+
+TEST_F(FrontPanel, PowerOffShowsTheWelcomePictureInTheDesignedColour)
+{
+    StartWithLevels(2, 5);
+    const QImage welcome(QString::fromLatin1(resources::kWelcomePicture));
+    access().PowerOff();
+    EXPECT_EQ(access().picLCD().BackColor(), *ui::ContrastColor(ui::kDefaultContrast));
+    EXPECT_EQ(access().picLCD().GetPixel(100, 30), platform::FromQRgb(welcome.pixel(100, 30)));
+}
+
+TEST_F(FrontPanel, TheUnloadReleasesTheMessageBoxAndNoVoiceWhenNoneWasMade)
+{
+    StartWithLevels(5, 5, "Language=FR\r\n");
+    (void)CustomMessage();
+    ASSERT_NE(modLumivane.CustomMessage, nullptr);
+    form->Unload();
+    EXPECT_EQ(modLumivane.CustomMessage, nullptr);
+    EXPECT_EQ(access().LCD(), nullptr);
+    EXPECT_EQ(voice->Created, 0);
+    EXPECT_EQ(endings, QList<int>{0});
+    EXPECT_EQ(SettingsText(), "[LUMIVANE]\r\nLcdLevel=5\r\nSoundLevel=5\r\nLanguage=FR\r\n") << "the unload saves nothing";
+}
+
+TEST_F(FrontPanel, HelpOpensTheHelpFileWithTheDesktopViewer)
+{
+    QTemporaryDir bin;
+    const QString opened = bin.filePath(QStringLiteral("opened"));
+    QFile opener(bin.filePath(QStringLiteral("xdg-open")));
+    ASSERT_TRUE(opener.open(QIODevice::WriteOnly));
+    opener.write("#!/bin/sh\nprintf '%s' \"$1\" > '" + QFile::encodeName(opened) + "'\n");
+    opener.close();
+    opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin.path()) + ':' + path);
+
+    StartAndComplete();
+    Click(UnitButton::Help);
+    qputenv("PATH", path);
+
+    QFile record(opened);
+    QElapsedTimer waited;
+    waited.start();
+    while (!record.exists() && waited.elapsed() < 10000)
+        QTest::qWait(20);
+    ASSERT_TRUE(record.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromLocal8Bit(record.readAll()), programDir.filePath(QStringLiteral("Lumivane.chm")));
+    EXPECT_EQ(Shown(), Picture(resources::kUnitPicture)) << "help is drawn released when its action returns";
+}
+
+TEST_F(FrontPanel, TheUpdateButtonOpensTheWindowOntoThePanelAndClosesItAgain)
+{
+    StartAndComplete();
+    int heightDuringRun = 0;
+    bool panelReadyDuringRun = true;
+    QTimer::singleShot(300, [&] {
+        heightDuringRun = form->height();
+        panelReadyDuringRun = modLumivane.PanelReady;
+    });
+    Click(UnitButton::CheckForUpdates);
+    EXPECT_EQ(heightDuringRun, 473);
+    EXPECT_FALSE(panelReadyDuringRun);
+    EXPECT_EQ(form->height(), 197);
+    EXPECT_TRUE(modLumivane.PanelReady);
+}
+
+TEST_F(FrontPanel, APressOutsideTheButtonsDragsTheWindow)
+{
+    StartAndComplete();
+    const QPoint start = form->pos();
+    QWidget* picture = &access().picLumivane();
+    QTest::mousePress(picture, Qt::LeftButton, {}, QPoint(300, 30));
+    QTest::mouseMove(picture, QPoint(340, 50));
+    QTest::mouseRelease(picture, Qt::LeftButton, {}, QPoint(340, 50));
+    EXPECT_EQ(form->pos(), start + QPoint(40, 20));
+    QTest::mouseMove(picture, QPoint(360, 60));
+    EXPECT_EQ(form->pos(), start + QPoint(40, 20)) << "the drag ends with the release";
+}
