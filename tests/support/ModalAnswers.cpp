@@ -19,6 +19,26 @@ void ClickWithMouse(QWidget& widget)
     QTest::mouseClick(&widget, Qt::LeftButton, {}, widget.rect().center());
 }
 
+// The caption of a drawn or standard button; nothing for other widgets.
+std::optional<QString> ButtonCaption(const QWidget& widget)
+{
+    if (auto* drawn = qobject_cast<const controls::UnicodeButton*>(&widget))
+        return drawn->Caption();
+    if (auto* standard = qobject_cast<const QAbstractButton*>(&widget))
+        return standard->text();
+    return std::nullopt;
+}
+
+// The window's visible button with that caption, in creation order.
+QWidget* ButtonOf(QWidget& window, const QString& caption)
+{
+    for (QWidget* child : window.findChildren<QWidget*>()) {
+        if (child->isVisible() && ButtonCaption(*child) == caption)
+            return child;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 MessageBoxAnswerer::MessageBoxAnswerer()
@@ -51,13 +71,7 @@ controls::frmVNXCustomMessage* MessageBoxAnswerer::VisibleMessageWindow()
 
 bool MessageBoxAnswerer::ClickMessageButton(controls::frmVNXCustomMessage& window, const QString& caption)
 {
-    for (controls::UnicodeButton* button : window.Buttons()) {
-        if (button->isVisible() && button->Caption() == caption) {
-            ClickWithMouse(*button);
-            return true;
-        }
-    }
-    return false;
+    return FormAnswerer::ClickButtonOf(window, caption);
 }
 
 void MessageBoxAnswerer::Poll()
@@ -74,6 +88,67 @@ void MessageBoxAnswerer::Poll()
     const std::optional<QString> answer = answers_.takeFirst();
     if (answer && ClickMessageButton(*window, *answer))
         return;
+    if (answer)
+        ADD_FAILURE() << "no button \"" << answer->toStdString() << "\" in " << shown.Buttons.join(", ").toStdString();
+    window->close();
+}
+
+FormAnswerer::FormAnswerer(const char* className) : className_(className)
+{
+    connect(&poll_, &QTimer::timeout, this, &FormAnswerer::Poll);
+    poll_.start(kPollMs);
+}
+
+FormAnswerer& FormAnswerer::ClickButton(const QString& caption)
+{
+    answers_.append(caption);
+    return *this;
+}
+
+FormAnswerer& FormAnswerer::CloseWindow()
+{
+    answers_.append(std::nullopt);
+    return *this;
+}
+
+bool FormAnswerer::ClickButtonOf(QWidget& window, const QString& caption)
+{
+    if (QWidget* button = ButtonOf(window, caption)) {
+        ClickWithMouse(*button);
+        return true;
+    }
+    return false;
+}
+
+void FormAnswerer::Poll()
+{
+    QWidget* window = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->isVisible() && widget->inherits(className_.constData()))
+            window = widget;
+    }
+    if (!window || window == answered_ || answers_.isEmpty())
+        return;
+
+    const std::optional<QString> answer = answers_.first();
+    QWidget* button = answer ? ButtonOf(*window, *answer) : nullptr;
+    if (button && !button->isEnabled())
+        return; // wait until it can be pressed
+    answers_.removeFirst();
+    answered_ = window;
+    ShownMessage shown{window->windowTitle(), {}, {}};
+    if (auto* label = window->findChild<controls::UnicodeLabel*>())
+        shown.Prompt = label->Caption();
+    for (QWidget* child : window->findChildren<QWidget*>()) {
+        if (const std::optional<QString> caption = ButtonCaption(*child); caption && child->isVisible())
+            shown.Buttons.append(*caption);
+    }
+    shown_.append(shown);
+
+    if (button) {
+        ClickWithMouse(*button);
+        return;
+    }
     if (answer)
         ADD_FAILURE() << "no button \"" << answer->toStdString() << "\" in " << shown.Buttons.join(", ").toStdString();
     window->close();

@@ -53,6 +53,37 @@ private:
     QPointer<controls::frmVNXCustomMessage> answered_;
 };
 
+// Answers the modal forms of one class (named as QObject::inherits takes
+// it, e.g. "ui::frmLumivaneDialog") in the order they appear. Each queued
+// answer clicks the button with that caption, drawn or standard, as soon as
+// it is enabled, or closes the window with its close box. A caption the
+// window does not have fails the test and closes it.
+class FormAnswerer : public QObject {
+public:
+    explicit FormAnswerer(const char* className);
+
+    FormAnswerer& ClickButton(const QString& caption);
+    FormAnswerer& CloseWindow();
+
+    // Each answered window: its caption, its first label's caption and its
+    // button captions.
+    const QList<ShownMessage>& Shown() const { return shown_; }
+    qsizetype PendingAnswers() const { return answers_.size(); }
+
+    // Clicks the window's visible button with that caption, enabled or not;
+    // false when there is none.
+    static bool ClickButtonOf(QWidget& window, const QString& caption);
+
+private:
+    void Poll();
+
+    QByteArray className_;
+    QTimer poll_;
+    QList<std::optional<QString>> answers_; // nullopt: close the window
+    QList<ShownMessage> shown_;
+    QPointer<QWidget> answered_;
+};
+
 struct ShownPlainMessage {
     QString Title;
     QString Text;

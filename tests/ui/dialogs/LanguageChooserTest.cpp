@@ -1,0 +1,164 @@
+// Risk: the language chooser lists the wrong languages, changes the program language on Cancel, or takes the wrong one on Ok.
+#include "DialogPictures.h"
+
+#include "app/Languages.h"
+#include "app/Messages.h"
+#include "app/ProgramState.h"
+#include "platform/forms/Twips.h"
+#include "ui/dialogs/frmLumivaneLanguage.h"
+
+#include <QApplication>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using ui::frmLumivaneLanguage;
+
+namespace {
+
+QRect Pixels(double left, double top, double width, double height)
+{
+    return QRect(platform::PixelsFromTwipsX(left), platform::PixelsFromTwipsY(top),
+                 platform::PixelsFromTwipsX(width), platform::PixelsFromTwipsY(height));
+}
+
+// The window's controls that Tab reaches, in the order it reaches them.
+QList<QWidget*> TabOrder(QWidget& window)
+{
+    QList<QWidget*> order;
+    for (QWidget* w = window.nextInFocusChain(); w != &window; w = w->nextInFocusChain()) {
+        if (w->focusPolicy() & Qt::TabFocus)
+            order.append(w);
+    }
+    return order;
+}
+
+class LanguageChooserTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetProgramState();
+        InitLanguages();
+    }
+    void TearDown() override { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+    // Shows the chooser at X, Y and, once it is on the screen, clicks the
+    // list entry `row` with the mouse (none for -1), then leaves it by
+    // `leave`.
+    static void Choose(frmLumivaneLanguage& chooser, int row, const std::function<void()>& leave)
+    {
+        chooser.Display(1200, 900);
+        QTimer::singleShot(0, &chooser, [&chooser, row, leave] {
+            QListWidget& list = chooser.lstLanguage();
+            if (row >= 0)
+                QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(list.item(row)).center());
+            leave();
+        });
+        chooser.ShowModal();
+    }
+};
+
+TEST_F(LanguageChooserTest, ListsEveryLanguageInOrderWithTheCurrentOneSelected)
+{
+    modLumivane.LanguageIndex = FindLanguage("FR");
+    frmLumivaneLanguage chooser;
+    EXPECT_EQ(chooser.Caption(), "Language");
+    EXPECT_FALSE(chooser.IsLoaded());
+    EXPECT_EQ(chooser.size(), Pixels(0, 0, 2184, 2724).size());
+    EXPECT_EQ(chooser.lstLanguage().geometry(), Pixels(0, 0, 2172, 2148));
+    EXPECT_EQ(chooser.cmdOk().geometry(), Pixels(1320, 2280, 852, 372));
+    EXPECT_EQ(chooser.cmdCancel().geometry(), Pixels(0, 2280, 852, 372));
+    EXPECT_EQ(chooser.cmdOk().text(), "Ok");
+    EXPECT_EQ(chooser.cmdCancel().text(), "Cancel");
+    EXPECT_EQ(TabOrder(chooser), QList<QWidget*>({&chooser.lstLanguage(), &chooser.cmdOk(), &chooser.cmdCancel()}));
+
+    const QSize size = chooser.size();
+    chooser.Display(3000, 1500);
+    EXPECT_TRUE(chooser.IsLoaded());
+    EXPECT_NEAR(chooser.Left(), 3000, platform::TwipsPerPixelX());
+    EXPECT_NEAR(chooser.Top(), 1500, platform::TwipsPerPixelY());
+    EXPECT_EQ(chooser.size(), size);
+
+    QListWidget& list = chooser.lstLanguage();
+    ASSERT_EQ(list.count(), modLumivane.LanguageCount());
+    for (int i = 0; i < list.count(); ++i)
+        EXPECT_EQ(list.item(i)->text(), modLumivane.Languages[i].Name) << i;
+    EXPECT_EQ(list.item(5)->text(), QStringLiteral("Русский"));
+    ASSERT_EQ(list.selectedItems().size(), 1);
+    EXPECT_EQ(list.row(list.selectedItems().first()), 3);
+
+    // Loaded afresh, the list is built anew, not added to.
+    chooser.Unload();
+    modLumivane.LanguageIndex = 1;
+    chooser.Display(3000, 1500);
+    EXPECT_EQ(list.count(), modLumivane.LanguageCount());
+    EXPECT_EQ(list.currentRow(), 1);
+    dialogs_test::SavePicture(chooser, "frmLumivaneLanguage");
+    chooser.Unload();
+}
+
+TEST_F(LanguageChooserTest, OkOrEnterTakesTheClickedLanguageAndMessagesFollowIt)
+{
+    const QString englishQuestion = GetMessage(49);
+    struct Case {
+        const char* name;
+        std::function<void(frmLumivaneLanguage&)> leave;
+    };
+    const QList<Case> cases = {
+        {"Ok button", [](frmLumivaneLanguage& c) { QTest::mouseClick(&c.cmdOk(), Qt::LeftButton); }},
+        {"Enter in the list", [](frmLumivaneLanguage& c) { QTest::keyClick(&c.lstLanguage(), Qt::Key_Return); }},
+    };
+    for (const Case& leaving : cases) {
+        SCOPED_TRACE(leaving.name);
+        modLumivane.LanguageIndex = 0;
+        frmLumivaneLanguage chooser;
+        Choose(chooser, 1, [&] { leaving.leave(chooser); });
+        EXPECT_FALSE(chooser.IsLoaded());
+        EXPECT_FALSE(chooser.isVisible());
+        EXPECT_EQ(modLumivane.LanguageIndex, 1);
+        EXPECT_EQ(GetMessage(49), messages::CatalogueText(1, 49));
+        EXPECT_NE(GetMessage(49), englishQuestion);
+    }
+}
+
+TEST_F(LanguageChooserTest, CancelEscAndTheCloseBoxKeepTheLanguage)
+{
+    struct Case {
+        const char* name;
+        std::function<void(frmLumivaneLanguage&)> leave;
+    };
+    const QList<Case> cases = {
+        {"Cancel button", [](frmLumivaneLanguage& c) { QTest::mouseClick(&c.cmdCancel(), Qt::LeftButton); }},
+        {"Esc in the list", [](frmLumivaneLanguage& c) { QTest::keyClick(&c.lstLanguage(), Qt::Key_Escape); }},
+        {"close box", [](frmLumivaneLanguage& c) { c.close(); }},
+    };
+    for (const Case& leaving : cases) {
+        SCOPED_TRACE(leaving.name);
+        modLumivane.LanguageIndex = 2;
+        frmLumivaneLanguage chooser;
+        Choose(chooser, 4, [&] { leaving.leave(chooser); });
+        EXPECT_FALSE(chooser.IsLoaded());
+        EXPECT_EQ(modLumivane.LanguageIndex, 2);
+    }
+}
+
+TEST_F(LanguageChooserTest, OkWithTheSelectionClearedKeepsTheLanguage)
+{
+    modLumivane.LanguageIndex = 3;
+    frmLumivaneLanguage chooser;
+    Choose(chooser, -1, [&] {
+        // Ctrl and a click on the selected entry leave no entry selected.
+        QListWidget& list = chooser.lstLanguage();
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::ControlModifier, list.visualItemRect(list.item(3)).center());
+        EXPECT_TRUE(list.selectedItems().isEmpty());
+        QTest::mouseClick(&chooser.cmdOk(), Qt::LeftButton);
+    });
+    EXPECT_FALSE(chooser.IsLoaded());
+    EXPECT_EQ(modLumivane.LanguageIndex, 3);
+}
+
+} // namespace
