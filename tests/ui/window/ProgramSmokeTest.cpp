@@ -1,0 +1,67 @@
+// Risk: the real program does not come up, never polls the unit, or does not
+// end cleanly when the session asks it to.
+#include "SimUnit.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+bool CopyProgramFolder(const QString& to)
+{
+    for (const char* name : {"Lumivane.exe", "Lumivane.dll", "Lumivane.chm"}) {
+        const QString file = QString::fromLatin1(name);
+        if (!QFile::copy(SimUnit::ProgramFolder() + u'/' + file, to + u'/' + file))
+            return false;
+    }
+    return true;
+}
+
+bool WaitFor(const std::function<bool()>& condition, int timeoutMs)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!condition()) {
+        if (waited.elapsed() > timeoutMs)
+            return false;
+        QThread::msleep(50);
+    }
+    return true;
+}
+
+} // namespace
+
+TEST(ProgramSmoke, RunsPollsAConnectedUnitAndEndsCleanlyWhenAskedTo)
+{
+    SimUnit unit;
+    unit.InitPlugged({"--serial", "77", "--battery", "3.6"});
+    QTemporaryDir programDir;
+    ASSERT_TRUE(CopyProgramFolder(programDir.path()));
+    const QString settings = programDir.filePath(QStringLiteral("Lumivane.ini"));
+
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(programDir.filePath(QStringLiteral("Lumivane.exe")), {});
+    ASSERT_TRUE(program.waitForStarted(10000));
+
+    // Start-up takes three seconds, the first poll one more; finding the unit
+    // saves the settings.
+    EXPECT_TRUE(WaitFor([&] { return QFile::exists(settings); }, 30000)) << "the unit was never found";
+    EXPECT_EQ(program.state(), QProcess::Running);
+    EXPECT_TRUE(unit.Log().contains(QStringLiteral("getBatteryLevel -> 0")));
+
+    program.terminate();
+    ASSERT_TRUE(program.waitForFinished(30000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_FALSE(unit.Status().value(QStringLiteral("link_open")).toBool());
+}
