@@ -4,6 +4,8 @@
 #include <espeak-ng/speak_lib.h>
 
 #include <QByteArray>
+#include <QDeadlineTimer>
+#include <QThread>
 
 #include <algorithm>
 #include <atomic>
@@ -12,15 +14,28 @@ namespace platform {
 
 namespace {
 
+constexpr int kStartWaitMs = 200;
+
 std::atomic<bool> engineHeld{false};
 // While a purge runs, the phrase being synthesised is told to stop.
 std::atomic<bool> purging{false};
 // Set before the engine starts and cleared after it stops, so espeak's thread
 // never sees it change.
 SampleSink activeSink;
+// Phrases espeak has finished, counted from its end-of-message events.
+std::atomic<unsigned> finishedPhrases{0};
 
-int ReceiveSamples(short* samples, int count, espeak_EVENT*)
+void CountFinishedPhrases(const espeak_EVENT* events)
 {
+    for (const espeak_EVENT* e = events; e && e->type != espeakEVENT_LIST_TERMINATED; ++e) {
+        if (e->type == espeakEVENT_MSG_TERMINATED)
+            ++finishedPhrases;
+    }
+}
+
+int ReceiveSamples(short* samples, int count, espeak_EVENT* events)
+{
+    CountFinishedPhrases(events);
     if (purging)
         return 1; // abort the phrase
     if (activeSink && samples && count > 0)
@@ -108,15 +123,29 @@ void EspeakVoice::Speak(const QString& text, SpeakFlags flags)
         purging = true;
         espeak_Cancel();
         purging = false;
+        // The cancel also drops a volume change still waiting in espeak's queue.
+        espeak_SetParameter(espeakVOLUME, volume_, 0);
     }
     const QByteArray utf8 = text.toUtf8();
     unsigned options = espeakCHARS_UTF8;
     if (flags.testFlag(SpeakFlag::IsXml))
         options |= espeakSSML;
     // A phrase the queue cannot take is dropped, as a speech failure is.
-    espeak_Synth(utf8.constData(), size_t(utf8.size()) + 1, 0, POS_CHARACTER, 0, options, nullptr, nullptr);
-    if (!flags.testFlag(SpeakFlag::Async))
+    const unsigned finishedBefore = finishedPhrases;
+    const espeak_ERROR queued =
+        espeak_Synth(utf8.constData(), size_t(utf8.size()) + 1, 0, POS_CHARACTER, 0, options, nullptr, nullptr);
+    if (!flags.testFlag(SpeakFlag::Async)) {
         espeak_Synchronize();
+        return;
+    }
+    // espeak reports playing only once its thread has taken the phrase; wait
+    // for that (briefly), so the running state never reads Done for a phrase
+    // that has not started yet.
+    if (queued != EE_OK)
+        return;
+    QDeadlineTimer deadline(kStartWaitMs);
+    while (!espeak_IsPlaying() && finishedPhrases == finishedBefore && !deadline.hasExpired())
+        QThread::msleep(1);
 }
 
 void EspeakVoice::SetVolume(int volume)
