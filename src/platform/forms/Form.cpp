@@ -209,6 +209,9 @@ void Form::SetBorderStyle(FormBorder border)
     case FormBorder::FixedDialog:
         setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
         break;
+    case FormBorder::FixedToolWindow:
+        setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+        break;
     case FormBorder::Sizable:
         setWindowFlags(Qt::Window);
         break;
@@ -282,7 +285,7 @@ QSize Form::FrameExtra() const
 void Form::ApplyClientSize(QSize size)
 {
     size = size.expandedTo(QSize(0, 0));
-    if (border_ == FormBorder::FixedDialog) {
+    if (border_ == FormBorder::FixedDialog || border_ == FormBorder::FixedToolWindow) {
         setFixedSize(size);
     } else {
         setMinimumSize(0, 0);

@@ -18,7 +18,9 @@ class QEventLoop;
 
 namespace platform {
 
-enum class FormBorder { None, FixedDialog, Sizable };
+// FixedToolWindow: a fixed dialog frame with a small caption, kept out of
+// the task bar.
+enum class FormBorder { None, FixedDialog, FixedToolWindow, Sizable };
 
 class Form : public QWidget {
     Q_OBJECT

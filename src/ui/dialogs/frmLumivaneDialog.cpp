@@ -59,7 +59,7 @@ frmLumivaneDialog::frmLumivaneDialog(std::function<void()> poll, QWidget* parent
     tmrCheck_->SetEnabled(false);
 
     resize(PixelSize(kClientSize));
-    SetBorderStyle(platform::FormBorder::FixedDialog);
+    SetBorderStyle(platform::FormBorder::FixedToolWindow);
 }
 
 void frmLumivaneDialog::Form_Load()

@@ -37,7 +37,7 @@ frmLumivaneLanguage::frmLumivaneLanguage(QWidget* parent)
     connect(cmdCancel_, &QPushButton::clicked, this, &frmLumivaneLanguage::cmdCancel_Click);
 
     resize(PixelSize(kClientSize));
-    SetBorderStyle(platform::FormBorder::FixedDialog);
+    SetBorderStyle(platform::FormBorder::FixedToolWindow);
 }
 
 void frmLumivaneLanguage::Display(int32_t x, int32_t y)

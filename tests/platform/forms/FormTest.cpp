@@ -139,14 +139,19 @@ TEST(Form, PositionAndSizeAreTwipsOfTheOuterWindow)
 
 TEST(Form, AFixedDialogKeepsTheSizeItIsGiven)
 {
-    Form form;
-    form.SetBorderStyle(FormBorder::FixedDialog);
-    form.SetClientSize(TwipsFromPixelsX(281), TwipsFromPixelsY(212));
-    EXPECT_EQ(form.minimumSize(), QSize(281, 212));
-    EXPECT_EQ(form.maximumSize(), QSize(281, 212));
-    EXPECT_TRUE(form.windowFlags() & Qt::WindowCloseButtonHint);
-    EXPECT_FALSE(form.windowFlags() & Qt::WindowMinimizeButtonHint);
-    EXPECT_FALSE(form.windowFlags() & Qt::WindowMaximizeButtonHint);
+    for (FormBorder border : {FormBorder::FixedDialog, FormBorder::FixedToolWindow}) {
+        SCOPED_TRACE(static_cast<int>(border));
+        Form form;
+        form.SetBorderStyle(border);
+        form.SetClientSize(TwipsFromPixelsX(281), TwipsFromPixelsY(212));
+        EXPECT_EQ(form.minimumSize(), QSize(281, 212));
+        EXPECT_EQ(form.maximumSize(), QSize(281, 212));
+        EXPECT_TRUE(form.windowFlags() & Qt::WindowCloseButtonHint);
+        EXPECT_FALSE(form.windowFlags() & Qt::WindowMinimizeButtonHint);
+        EXPECT_FALSE(form.windowFlags() & Qt::WindowMaximizeButtonHint);
+        // A tool window stays out of the task bar.
+        EXPECT_EQ(form.windowType() == Qt::Tool, border == FormBorder::FixedToolWindow);
+    }
 }
 
 TEST(Form, ModalShowWaitsUntilHiddenWhileOtherTimersFire)

@@ -70,6 +70,8 @@ TEST_F(ConfirmDialogTest, DesignedLayoutAndStartingState)
     EXPECT_FALSE(dialog.IsLoaded());
     EXPECT_FALSE(dialog.Cancel());
     EXPECT_EQ(dialog.Caption(), "Lumivane");
+    EXPECT_EQ(dialog.windowType(), Qt::Tool);
+    EXPECT_FALSE(dialog.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
     EXPECT_EQ(dialog.size(), Pixels(0, 0, 4956, 3276).size());
 
     controls::UnicodeLabel& label = dialog.lblDialog();

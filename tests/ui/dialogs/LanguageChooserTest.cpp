@@ -67,6 +67,8 @@ TEST_F(LanguageChooserTest, ListsEveryLanguageInOrderWithTheCurrentOneSelected)
     modLumivane.LanguageIndex = FindLanguage("FR");
     frmLumivaneLanguage chooser;
     EXPECT_EQ(chooser.Caption(), "Language");
+    EXPECT_EQ(chooser.windowType(), Qt::Tool);
+    EXPECT_FALSE(chooser.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
     EXPECT_FALSE(chooser.IsLoaded());
     EXPECT_EQ(chooser.size(), Pixels(0, 0, 2184, 2724).size());
     EXPECT_EQ(chooser.lstLanguage().geometry(), Pixels(0, 0, 2172, 2148));
