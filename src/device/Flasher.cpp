@@ -1,0 +1,251 @@
+#include "device/Flasher.h"
+
+#include "app/Languages.h"
+#include "app/Messages.h"
+#include "app/NumberText.h"
+#include "app/ProgramState.h"
+#include "device/UsbMessageHandler.h"
+#include "package/FYXclass.h"
+#include "package/Progress.h"
+#include "platform/core/FileNumbers.h"
+#include "platform/core/MessageLoop.h"
+#include "platform/driver/DriverLibrary.h"
+
+#include <QList>
+
+#include <algorithm>
+#include <optional>
+
+namespace usbMessageHandler {
+namespace {
+
+namespace driver = platform::driver;
+
+constexpr int32_t kPieceSize = 262144;
+constexpr int32_t kChunkSize = 65536;
+constexpr int32_t kBlocksPerChunk = kChunkSize / kFlashBlockSize;
+constexpr int kTriesPerRound = 3;
+constexpr int32_t kRetryButton = 1;
+constexpr int kVersionPageSize = 6;
+
+void ShowMessage(const QString& prompt)
+{
+    CustomMessage().ShowMsg(prompt, AppTitle(), {});
+}
+
+void ShowReadFailure(const QString& filename)
+{
+    ShowMessage(GetMessage(24, filename));
+}
+
+// Opens the link, runs the driver commands and closes the link. A link that
+// does not open is shown (the driver gives no code here, hence "0") and runs
+// nothing. An unavailable driver function is reported under `label` after the
+// link is closed, and ends the program. False when either happened.
+template <typename Commands>
+bool WithOpenLink(const char* label, Commands commands)
+{
+    if (!OpenUSB()) {
+        ShowMessage(GetMessage(26, QStringLiteral("0")));
+        return false;
+    }
+    std::optional<platform::DriverUnavailable> unavailable;
+    try {
+        commands();
+    } catch (const platform::DriverUnavailable& error) {
+        unavailable = error;
+    }
+    CloseUSB();
+    if (unavailable)
+        ReportDriverFailure(*unavailable, QString::fromLatin1(label), OnDriverFailure::EndProgram);
+    return !unavailable;
+}
+
+bool AskToRetry(int32_t block)
+{
+    const QString prompt = GetMessage(27, block) + QStringLiteral("\r\n\r\n") + GetMessage(28);
+    return CustomMessage().ShowMsg(prompt, AppTitle(), {GetMessage(3), GetMessage(7)}) == kRetryButton;
+}
+
+// One flashCmd, tried three times, then as often as the user asks for three
+// more. Needs the open link.
+bool WriteWithTries(int32_t block, const char* data, int32_t length)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(data);
+    bool linkOpen = true;
+    for (;;) {
+        for (int tries = 0; linkOpen && tries < kTriesPerRound; ++tries) {
+            if (driver::flashCmd(block, bytes, length) == 0)
+                return true;
+        }
+        if (!AskToRetry(block))
+            return false;
+        // The unit may have been pulled out and put back before the answer;
+        // a link it dropped only works again once reopened.
+        CloseUSB();
+        linkOpen = OpenUSB();
+    }
+}
+
+bool WriteChunk(int32_t block, const QByteArray& chunk, bool final)
+{
+    if (block != kDatabaseBlock || final)
+        return WriteWithTries(block, chunk.constData(), static_cast<int32_t>(chunk.size()));
+    // The one-byte write marks the database incomplete until the final pass;
+    // the blocks after block 50 take their data now, as for any member.
+    if (!WriteWithTries(kDatabaseBlock, chunk.constData(), 1))
+        return false;
+    const int32_t rest = static_cast<int32_t>(chunk.size()) - kFlashBlockSize;
+    return rest <= 0 || WriteWithTries(kDatabaseBlock + 1, chunk.constData() + kFlashBlockSize, rest);
+}
+
+uint8_t HighByte(int32_t value)
+{
+    return static_cast<uint8_t>(static_cast<uint16_t>(value) >> 8);
+}
+
+uint8_t LowByte(int32_t value)
+{
+    return static_cast<uint8_t>(static_cast<uint16_t>(value) & 0xFF);
+}
+
+QList<int16_t> IncludedMembers(const FYXclass& package, bool skipDatabase)
+{
+    QList<int16_t> members;
+    for (int16_t index = 1; index <= package.FileCount(); ++index) {
+        if (!skipDatabase || package.FileBlock(index) != kDatabaseBlock)
+            members.append(index);
+    }
+    return members;
+}
+
+bool SeekToMember(const FYXclass& package, int16_t index, const QString& filename)
+{
+    if (platform::SeekNumberedFile(package.Handle(), static_cast<int64_t>(package.FilePos(index)) - 1))
+        return true;
+    ShowReadFailure(filename);
+    return false;
+}
+
+struct Progress {
+    ProgressBar& bar;
+    int32_t done = 0;
+    int32_t total = 0;
+};
+
+// Writes one member in pieces; a database member's block 50 is written in
+// full once more at the end.
+bool WriteMember(const FYXclass& package, int16_t index, const QString& filename, Progress& progress,
+                 const PollRoutine& refreshBatteryVoltage)
+{
+    const bool database = package.FileBlock(index) == kDatabaseBlock;
+    if (!SeekToMember(package, index, filename))
+        return false;
+    int32_t block = package.FileBlock(index);
+    int32_t remaining = package.FileLen(index);
+    while (remaining > 0) {
+        const int32_t piece = std::min(remaining, kPieceSize);
+        // Only the database's own first write may stand in a marker for
+        // block 50; any other member reaching that block writes it in full.
+        if (!FlashBlocks(filename, package.Handle(), block, piece, !database))
+            return false;
+        progress.done += piece;
+        UpdateProgress(progress.bar, progress.done, progress.total);
+        block += piece / kFlashBlockSize;
+        remaining -= piece;
+        refreshBatteryVoltage();
+        platform::DoEvents();
+    }
+    if (!database)
+        return true;
+    // Only the member's own bytes: a short database is not padded with
+    // whatever follows it in the file.
+    const int32_t firstBlock = std::min(package.FileLen(index), kFlashBlockSize);
+    return SeekToMember(package, index, filename)
+        && FlashBlocks(filename, package.Handle(), kDatabaseBlock, firstBlock, true);
+}
+
+} // namespace
+
+bool FlashFirmware(const QString& filename, bool skipDatabase, ProgressBar& bar,
+                   const PollRoutine& refreshBatteryVoltage)
+{
+    FYXclass package;
+    Progress progress{bar};
+    UpdateProgress(bar, progress.done, progress.total);
+
+    if (package.OpenFile(filename) != FYXclass::kOpened) {
+        ShowReadFailure(filename);
+        return false;
+    }
+    if (modLumivane.UnitLanguageIndex != kAnyLanguage
+        && FindLanguage(package.Language()) != modLumivane.UnitLanguageIndex) {
+        ShowMessage(GetMessage(52));
+        return false;
+    }
+    if (package.FyxMajor() != modLumivane.FwMajor) {
+        ShowPlainMessage(QStringLiteral("Firmware Major Version Does Not Match!"), PlainMessageIcon::Critical,
+                         AppTitle());
+        return false;
+    }
+
+    const QList<int16_t> members = IncludedMembers(package, skipDatabase);
+    int64_t length = 0;
+    for (const int16_t index : members)
+        length += package.FileLen(index);
+    progress.total = RoundToInt32(static_cast<double>(length) * 1.1);
+
+    for (const int16_t index : members) {
+        if (!package.CheckCRC(index, bar, progress.done, progress.total)) {
+            ShowMessage(GetMessage(25, package.Filename(index)));
+            return false;
+        }
+        platform::DoEvents();
+        refreshBatteryVoltage();
+    }
+    // The bar stands at the tenth of the data that checking showed; writing
+    // fills the other ten elevenths.
+    progress.done = RoundToInt32(progress.done * 0.1);
+
+    for (const int16_t index : members) {
+        if (!WriteMember(package, index, filename, progress, refreshBatteryVoltage))
+            return false;
+    }
+    WriteVersionPage(kVersionBlock, kVersionPage, package.FyxMajor(), package.FyxMinor(), package.FyxRevision());
+    package.CloseFile();
+    UpdateProgress(bar, progress.total, progress.total);
+    return true;
+}
+
+bool FlashBlocks(const QString& filename, int16_t fileNo, int32_t startBlock, int32_t length, bool final)
+{
+    bool written = true;
+    bool readFailed = false;
+    const bool linked = WithOpenLink("vaneDriverFlashCmd", [&] {
+        int32_t block = startBlock;
+        int32_t remaining = length;
+        while (written && remaining > 0) {
+            const int32_t chunk = std::min(remaining, kChunkSize);
+            const int32_t step = chunk == kChunkSize ? kBlocksPerChunk : 1;
+            const std::optional<QByteArray> data = platform::ReadNumberedFile(fileNo, chunk);
+            readFailed = !data;
+            written = data && WriteChunk(block, *data, final);
+            remaining -= chunk;
+            block += step;
+        }
+    });
+    // Shown once the link is closed again.
+    if (linked && readFailed)
+        ShowReadFailure(filename);
+    return linked && written;
+}
+
+void WriteVersionPage(int32_t block, int32_t page, int32_t major, int32_t minor, int32_t revision)
+{
+    const unsigned char bytes[kVersionPageSize] = {
+        HighByte(major), LowByte(major), HighByte(minor), LowByte(minor), HighByte(revision), LowByte(revision),
+    };
+    WithOpenLink("vaneDriverBurnPageCmd", [&] { driver::burnPageCmd(block, page, bytes, kVersionPageSize); });
+}
+
+} // namespace usbMessageHandler
