@@ -24,6 +24,11 @@
 class HTTPClass;
 class LCDclass;
 
+namespace controls {
+class QXProgress;
+class UnicodeLabel;
+} // namespace controls
+
 namespace ui {
 
 // Makes the speech voice; may return nullptr (the program is then silent).
@@ -107,8 +112,35 @@ private:
     void Say(const QString& text);
     void WaitSpeechDone();
 
+    // ---- Progress panel and update lists (frmLumivane_Progress.cpp) --------
+    void LayoutProgressPanel();
+    void HideProgressPanel();
+    void ShowProgramUpdatePanel();
+    void ShowFirmwareUpdatePanel();
+    // The handler of the HTTP client's Progress event.
+    void HTTP_Progress(int32_t Bytes);
+    // 0 when answered or when no connection was opened; else the client's -1 or -2.
+    int32_t FetchProgramList();
+    int32_t FetchFirmwareList();
+
     // ---- Update workflow (frmLumivane_Updates.cpp) -------------------------
     void CheckForUpdates();
+    // The FirmwareList entry to offer (1-based), 0 for none.
+    int32_t FindNewestFirmware();
+    bool AskFirmwareDownload(int32_t Index);
+
+    // ---- Program self-update (frmLumivane_ProgramUpdate.cpp) --------------
+    bool IsNewProgramAvailable();
+    bool AskProgramUpdate();
+    bool DownloadAndInstallProgram();
+
+    // ---- Firmware download and flashing (frmLumivane_Firmware.cpp) --------
+    bool DownloadFirmware(int32_t Index);
+
+public:
+    bool BurnNewFirmware(const QString& Filename);
+
+private:
 
     // ---- Controls ----------------------------------------------------------
     platform::PictureBox* picLumivane;  // the unit's picture, the whole window
@@ -118,6 +150,11 @@ private:
     platform::PictureBox* picLCD;       // the LCD panel's drawing surface
     platform::Timer* tmrBattery;        // the poll timer
     platform::Timer* tmrMisc;           // one-shot: start-up, then row-4 restore
+    // The progress panel (frmLumivane_Progress.cpp): a caption and three rows
+    // of a label and a bar; row 0's bar follows downloads.
+    controls::UnicodeLabel* lblCaption = nullptr;
+    std::array<controls::UnicodeLabel*, 3> lblProgress{};
+    std::array<controls::QXProgress*, 3> Progress{};
 
     // ---- Fields ------------------------------------------------------------
     std::unique_ptr<LCDclass> LCD;
