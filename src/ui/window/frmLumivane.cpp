@@ -80,6 +80,7 @@ frmLumivane::frmLumivane(ProgramLocation location, VoiceFactory makeVoice, QWidg
     picLCD->SetBackColor(*ContrastColor(kDefaultContrast));
     picLCD->SetForeColor(platform::RgbColor(0, 0, 0));
     picLCD->raise();
+    CreateProgressPanel();
 
     tmrBattery = new platform::Timer(this);
     tmrMisc = new platform::Timer(this);
@@ -108,6 +109,8 @@ void frmLumivane::Form_Load()
     LoadSettings(SettingsPath(), WindowMetrics{Width(), Height(), platform::ScreenWidth(), platform::ScreenHeight()});
     picNormal->SetPicture(picLumivane->Picture());
     ShapeWindow();
+    LayoutProgressPanel();
+    HideProgressPanel();
     CollapseWindow();
     // A missing driver library ends the program here, before the window shows.
     usbMessageHandler::GetDllVersion(s.DllMajor, s.DllMinor, s.DllBuild);

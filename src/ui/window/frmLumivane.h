@@ -9,6 +9,7 @@
 
 #include "ui/window/ProgramLocation.h"
 
+#include "platform/core/MessageLoop.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/MouseInput.h"
 #include "platform/forms/PictureBox.h"
@@ -113,6 +114,10 @@ private:
     void WaitSpeechDone();
 
     // ---- Progress panel and update lists (frmLumivane_Progress.cpp) --------
+    // Builds the panel's controls as designed (constructor).
+    void CreateProgressPanel();
+    // A new HTTP client as `HTTP`, its Progress event going to HTTP_Progress.
+    void CreateHTTP();
     void LayoutProgressPanel();
     void HideProgressPanel();
     void ShowProgramUpdatePanel();
@@ -179,6 +184,8 @@ private:
     VoiceFactory makeVoice_;
     // The pause in each of the unload's passes.
     int unloadPassPauseMs_ = 100;
+    // The self-update's pauses while the install bar advances (tests record them).
+    std::function<void(int)> installPause_ = platform::Sleep;
 };
 
 } // namespace ui
