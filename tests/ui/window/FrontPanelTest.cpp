@@ -355,7 +355,8 @@ TEST_F(FrontPanel, TheUpdateButtonOpensTheWindowOntoThePanelAndClosesItAgain)
     StartAndComplete();
     int heightDuringRun = 0;
     bool panelReadyDuringRun = true;
-    QTimer::singleShot(300, [&] {
+    // Sampled at the run's first yield after its opening phrase.
+    QTimer::singleShot(100, [&] {
         heightDuringRun = form->height();
         panelReadyDuringRun = modLumivane.PanelReady;
     });

@@ -1,0 +1,36 @@
+#pragma once
+// The decisions and texts of a firmware update run that need no window: which
+// listed package to offer, the download question, the flash confirmation, the
+// note that explains an offline run, and the battery floor for flashing.
+
+#include "app/ProgramState.h"
+
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+
+namespace ui {
+
+// The entry (1-based) to offer a unit at `major`.`minor`.`build`: of the
+// entries of the unit's major version that are newer than the unit, the one
+// with the highest minor and build, the first of equals; 0 for none.
+int32_t NewestFirmwareIndex(const QList<FirmwareListEntry>& list, int32_t major, int32_t minor, int32_t build);
+
+// The package's file name in the program folder: BaseName "." Extension.
+QString PackageFileName(const FirmwareListEntry& entry);
+
+// Message 59, the package's name and version, its notes and message 60.
+QString FirmwareDownloadQuestion(const FirmwareListEntry& entry);
+
+// The flash confirmation's prompt, asking to switch the unit on when it is off.
+QString FlashConfirmationPrompt(bool unitConnected);
+
+// Appended to the offline messages when the program list could not be
+// fetched: message 32 for status -2 (refused), message 30 otherwise.
+QString OfflineNote(int32_t listStatus);
+
+// True when the voltage, rounded to 0.1 V with halves to even, is below 2.3 V.
+bool BatteryTooLowToFlash(float volts);
+
+} // namespace ui
