@@ -48,6 +48,22 @@ public:
     int32_t CollapsedHeight() const { return form_.CollapsedHeight; }
     void SetUnloadPassPause(int ms) { form_.unloadPassPauseMs_ = ms; }
 
+    // Progress panel, update lists and the program's own update.
+    controls::UnicodeLabel& lblCaption() { return *form_.lblCaption; }
+    controls::UnicodeLabel& lblProgress(int i) { return *form_.lblProgress[i]; }
+    controls::QXProgress& Progress(int i) { return *form_.Progress[i]; }
+    HTTPClass* HTTP() { return form_.HTTP.get(); }
+    void HideProgressPanel() { form_.HideProgressPanel(); }
+    void ShowProgramUpdatePanel() { form_.ShowProgramUpdatePanel(); }
+    void ShowFirmwareUpdatePanel() { form_.ShowFirmwareUpdatePanel(); }
+    void HTTP_Progress(int32_t bytes) { form_.HTTP_Progress(bytes); }
+    int32_t FetchProgramList() { return form_.FetchProgramList(); }
+    int32_t FetchFirmwareList() { return form_.FetchFirmwareList(); }
+    bool IsNewProgramAvailable() { return form_.IsNewProgramAvailable(); }
+    bool AskProgramUpdate() { return form_.AskProgramUpdate(); }
+    bool DownloadAndInstallProgram() { return form_.DownloadAndInstallProgram(); }
+    void SetInstallPause(std::function<void(int)> pause) { form_.installPause_ = std::move(pause); }
+
 private:
     frmLumivane& form_;
 };

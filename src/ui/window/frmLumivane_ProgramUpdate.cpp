@@ -1,0 +1,119 @@
+// The program's own update: which listed files are newer, the question, and
+// the download that hands the install over to the update script.
+
+#include "ui/window/frmLumivane.h"
+
+#include "ui/window/ProgramVersion.h"
+
+#include "app/FileUtils.h"
+#include "app/Messages.h"
+#include "app/ProgramState.h"
+#include "app/UserInterface.h"
+#include "controls/QXProgress.h"
+#include "net/HTTPClass.h"
+#include "platform/core/FileSystem.h"
+#include "ui/updates/ProgramUpdate.h"
+#include "ui/updates/UpdateScript.h"
+
+#include <QFile>
+
+namespace ui {
+namespace {
+
+const QString kLineEnd = QStringLiteral("\r\n");
+constexpr int kInstallSteps = 10;
+constexpr int kInstallStepPercent = 9;
+constexpr int kInstallStepMs = 250;
+constexpr int kInstalledPauseMs = 1000;
+
+// Puts the downloaded bytes under the entry's "$" name, in place of any
+// earlier download; false when the old file stays or the new one cannot be
+// written. Dated files carry their listed date; a program is made executable.
+bool StoreDownload(const QString& folder, const ProgramListEntry& entry, const QByteArray& bytes)
+{
+    const QString local = updates::PathInFolder(folder, entry.LocalName);
+    if (FileExists(local) && !QFile::remove(local))
+        return false;
+    if (!platform::WriteFileAtomically(local, bytes))
+        return false;
+    // A new program must be runnable once the script gives it its name.
+    if (updates::KindOfProgramFile(entry.FileName) == updates::ProgramFileKind::Program) {
+        QFile file(local);
+        if (!file.setPermissions(file.permissions() | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther))
+            return false;
+    }
+    if (const std::optional<QDateTime> stamp = updates::DownloadedFileTime(entry))
+        SetFileModifiedTime(local, *stamp);
+    return true;
+}
+
+} // namespace
+
+bool frmLumivane::IsNewProgramAvailable()
+{
+    const ModLumivane& s = modLumivane;
+    const ProgramVersion own = OwnVersion();
+    const updates::InstalledProgram installed{location_.Folder, own.Major, own.Minor, own.Revision,
+                                              s.DllMajor, s.DllMinor, s.DllBuild};
+    return updates::IsNewProgramAvailable(modLumivane.ProgramList, installed);
+}
+
+bool frmLumivane::AskProgramUpdate()
+{
+    const QString question = updates::ProgramUpdateQuestion(modLumivane.ProgramList);
+    Say(QStringLiteral("A newer version of this program is available ... do you wish to download and install?"));
+    return CustomMessage().ShowMsg(question, AppTitle(), {GetMessage(1), GetMessage(2)}) == 1;
+}
+
+bool frmLumivane::DownloadAndInstallProgram()
+{
+    ModLumivane& s = modLumivane;
+    CreateHTTP();
+    SetMousePointer(platform::MousePointer::Hourglass);
+    bool result = true;
+    s.DownloadTotal = 0;
+    platform::DoEvents();
+    Say(QStringLiteral("Downloading new program ..."));
+
+    // Every marked file is tried, so one failure does not hide the others.
+    for (const ProgramListEntry& entry : s.ProgramList) {
+        if (!entry.NeedsUpdate)
+            continue;
+        platform::DoEvents();
+        if (!HTTP->OpenHTTP(s.ProgramListServer, 80, s.ProgramListUser, s.ProgramListPassword)) {
+            result = false;
+            continue;
+        }
+        s.DownloadTotal = entry.Size;
+        const QByteArray bytes = HTTP->SendRequestBinary(s.ProgramListPath + u'/' + entry.FileName,
+                                                         QStringLiteral("GET"), QString(), true);
+        if (bytes.isEmpty() || !StoreDownload(location_.Folder, entry, bytes))
+            result = false;
+    }
+
+    HTTP.reset();
+    HTTP_Progress(s.DownloadTotal);
+    SetMousePointer(platform::MousePointer::Default);
+    if (!result)
+        return false;
+
+    platform::DoEvents();
+    Say(QStringLiteral("Installling new program ..."));
+    for (int step = 1; step <= kInstallSteps; ++step) {
+        Progress[1]->SetValue(kInstallStepPercent * step);
+        platform::DoEvents();
+        installPause_(kInstallStepMs);
+    }
+    if (!updates::WriteUpdateScript(s.ProgramList, location_.Folder, location_.Name))
+        return false;
+
+    Progress[1]->SetValue(100);
+    installPause_(kInstalledPauseMs);
+    Say(QStringLiteral("Program downloaded and installed successfully ... Press Ok to run the new version"));
+    CustomMessage().ShowMsg(GetMessage(57) + kLineEnd + kLineEnd + GetMessage(58), AppTitle(), {});
+    // An interpreter that did not start is an update that failed: the old
+    // program must not end.
+    return updates::StartUpdateScript(qEnvironmentVariable("COMSPEC"), location_.Folder);
+}
+
+} // namespace ui
