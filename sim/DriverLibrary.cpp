@@ -28,10 +28,6 @@ int32_t Run(const std::string& name, const std::string& arguments,
     if (!session.Ok())
         return sim::kStateError;
     int32_t result = body(session);
-    UnitState& state = session.State();
-    ++state.calls[name];
-    if (result != sim::kOk)
-        ++state.failedCalls;
     if (!session.Save())
         result = sim::kStateError;
     session.AppendLog(name + (arguments.empty() ? "" : " " + arguments) + " -> " + std::to_string(result));

@@ -6,8 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -47,6 +47,19 @@ bool WriteAll(int fd, const void* data, int64_t length, int64_t offset)
     return true;
 }
 
+bool ReadAll(int fd, std::string& text)
+{
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0)
+            return false;
+        if (n == 0)
+            return true;
+        text.append(buffer, static_cast<size_t>(n));
+    }
+}
+
 // The state file: one "key value" line per field.
 UnitState ParseState(std::istream& in)
 {
@@ -64,8 +77,6 @@ UnitState ParseState(std::istream& in)
         else if (key == "fail_open") in >> s.failOpen;
         else if (key == "fail_battery") in >> s.failBattery;
         else if (key == "unplug_after_writes") in >> s.unplugAfterWrites;
-        else if (key == "failed_calls") in >> s.failedCalls;
-        else if (key.starts_with("calls.")) in >> s.calls[key.substr(6)];
         else in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
         if (!in)
             break;
@@ -81,10 +92,7 @@ std::string FormatState(const UnitState& s)
         << "\nlink_open " << s.linkOpen << "\nbattery " << s.battery
         << "\nauto_on_seconds " << s.autoOnSeconds << "\noff_at_ms " << s.offAtMs
         << "\nfail_flash " << s.failFlash << "\nfail_open " << s.failOpen
-        << "\nfail_battery " << s.failBattery << "\nunplug_after_writes " << s.unplugAfterWrites
-        << "\nfailed_calls " << s.failedCalls << '\n';
-    for (const auto& [name, count] : s.calls)
-        out << "calls." << name << ' ' << count << '\n';
+        << "\nfail_battery " << s.failBattery << "\nunplug_after_writes " << s.unplugAfterWrites << '\n';
     return out.str();
 }
 
@@ -122,21 +130,46 @@ std::string UnitFolder()
                  EnvOr("XDG_STATE_HOME", HomeFolder() + "/.local/state") + "/lumivane-unit");
 }
 
+CallCounts CountCalls(const std::string& log)
+{
+    CallCounts counts;
+    std::istringstream lines(log);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const size_t arrow = line.rfind(" -> ");
+        if (line.empty() || arrow == std::string::npos)
+            continue;
+        ++counts.calls[line.substr(0, line.find(' '))];
+        if (line.compare(arrow + 4, std::string::npos, "0") != 0)
+            ++counts.failed;
+    }
+    return counts;
+}
+
 UnitSession::UnitSession()
     : folder_(UnitFolder())
 {
-    std::error_code error;
-    std::filesystem::create_directories(folder_, error);
-    lockFd_ = open(Path("lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    const std::string lockPath = Path("lock");
+    lockFd_ = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (lockFd_ < 0 && errno == ENOENT) {
+        std::error_code error;
+        std::filesystem::create_directories(folder_, error);
+        lockFd_ = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    }
     if (lockFd_ < 0)
         return;
     if (flock(lockFd_, LOCK_EX) != 0) {
-        close(lockFd_);
-        lockFd_ = -1;
+        Abandon();
         return;
     }
-    if (std::ifstream in(Path("unit.state")); in)
-        state_ = ParseState(in);
+    // A missing state file is a fresh unit; Save() creates it.
+    stateFd_ = open(Path("unit.state").c_str(), O_RDWR | O_CLOEXEC);
+    if ((stateFd_ < 0 && errno != ENOENT) || (stateFd_ >= 0 && !ReadAll(stateFd_, savedText_))) {
+        Abandon();
+        return;
+    }
+    std::istringstream in(savedText_);
+    state_ = ParseState(in);
     if (!state_.powered && state_.autoOnSeconds >= 0
         && NowMs() - state_.offAtMs >= static_cast<int64_t>(state_.autoOnSeconds * 1000))
         state_.SwitchOn();
@@ -144,10 +177,16 @@ UnitSession::UnitSession()
 
 UnitSession::~UnitSession()
 {
-    if (flashFd_ >= 0)
-        close(flashFd_);
-    if (lockFd_ >= 0)
-        close(lockFd_); // releases the lock
+    Abandon();
+}
+
+void UnitSession::Abandon()
+{
+    for (int* fd : {&flashFd_, &stateFd_, &lockFd_}) { // the lock file last: closing it releases the lock
+        if (*fd >= 0)
+            close(*fd);
+        *fd = -1;
+    }
 }
 
 std::string UnitSession::Path(const char* name) const
@@ -157,14 +196,23 @@ std::string UnitSession::Path(const char* name) const
 
 bool UnitSession::Save()
 {
-    const std::string text = FormatState(state_);
-    const std::string temporary = Path("unit.state.new");
-    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
+    std::string text = FormatState(state_);
+    const bool unchanged = savedText_.starts_with(text)
+        && savedText_.find_first_not_of('\n', text.size()) == std::string::npos;
+    if (unchanged)
+        return true;
+    if (stateFd_ < 0)
+        stateFd_ = open(Path("unit.state").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (stateFd_ < 0)
         return false;
-    const bool written = WriteAll(fd, text.data(), static_cast<int64_t>(text.size()), 0);
-    close(fd);
-    return written && std::rename(temporary.c_str(), Path("unit.state").c_str()) == 0;
+    // Rewritten in place with one write under the lock; a shorter state is
+    // padded with blank lines so no tail of the old one is left behind.
+    if (text.size() < savedText_.size())
+        text.append(savedText_.size() - text.size(), '\n');
+    if (!WriteAll(stateFd_, text.data(), static_cast<int64_t>(text.size()), 0))
+        return false;
+    savedText_ = text;
+    return true;
 }
 
 int UnitSession::FlashFd()

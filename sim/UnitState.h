@@ -1,7 +1,9 @@
 #pragma once
 // The simulated unit's state, kept in files in one state folder so that the
 // driver library (inside the program) and unitctl act on the same unit. Every
-// access holds an exclusive lock on the folder for its whole duration.
+// access holds an exclusive lock on the folder for its whole duration. The
+// program polls the unit every second, so a driver call that changes nothing
+// writes only its log line.
 
 #include <cstdint>
 #include <map>
@@ -39,8 +41,6 @@ struct UnitState {
     int32_t failOpen = 0;
     int32_t failBattery = 0;
     int32_t unplugAfterWrites = -1; // below 0: never
-    std::map<std::string, int64_t> calls;
-    int64_t failedCalls = 0;
 
     void SwitchOff(int64_t nowMs);
     void SwitchOn();
@@ -53,8 +53,16 @@ int64_t NowMs();
 // else ~/.local/state/lumivane-unit.
 std::string UnitFolder();
 
+// Calls per name and failed calls, counted from the log's lines.
+struct CallCounts {
+    std::map<std::string, int64_t> calls;
+    int64_t failed = 0;
+};
+CallCounts CountCalls(const std::string& log);
+
 // One locked access to the unit. The lock is taken in the constructor and
-// released in the destructor; changes reach the files only through Save().
+// released in the destructor; changes reach the files only through Save(),
+// which leaves the state file alone when the state is unchanged.
 class UnitSession {
 public:
     UnitSession();
@@ -81,11 +89,15 @@ public:
 private:
     std::string Path(const char* name) const;
     int FlashFd();
+    // Closes every file, releasing the lock.
+    void Abandon();
 
     std::string folder_;
     int lockFd_ = -1;
+    int stateFd_ = -1;
     int flashFd_ = -1;
     UnitState state_;
+    std::string savedText_; // the state file as read, to tell a change
 };
 
 } // namespace sim

@@ -188,9 +188,11 @@ int Status(UnitSession& session)
     const UnitState& s = session.State();
     unsigned char identity[sim::kPageSize];
     unsigned char version[6];
-    if (!session.ReadFlash(int64_t{sim::kIdentityPage} * sim::kPageSize, identity, sizeof identity)
+    const auto log = session.ReadLog();
+    if (!log || !session.ReadFlash(int64_t{sim::kIdentityPage} * sim::kPageSize, identity, sizeof identity)
         || !session.ReadFlash(int64_t{sim::kVersionPage} * sim::kPageSize, version, sizeof version))
         return kStateFailure;
+    const sim::CallCounts counts = sim::CountCalls(*log);
     const auto word = [&](int i) { return static_cast<int16_t>(version[2 * i] << 8 | version[2 * i + 1]); };
     const auto flag = [](bool value) { return value ? "true" : "false"; };
     char autoOn[32] = "null";
@@ -211,12 +213,12 @@ int Status(UnitSession& session)
     std::printf("  \"calls\": {");
     const char* separator = "";
     for (const char* name : kCallNames) {
-        const auto found = s.calls.find(name);
+        const auto found = counts.calls.find(name);
         std::printf("%s\"%s\": %lld", separator, name,
-                    static_cast<long long>(found == s.calls.end() ? 0 : found->second));
+                    static_cast<long long>(found == counts.calls.end() ? 0 : found->second));
         separator = ", ";
     }
-    std::printf("},\n  \"failed_calls\": %lld\n}\n", static_cast<long long>(s.failedCalls));
+    std::printf("},\n  \"failed_calls\": %lld\n}\n", static_cast<long long>(counts.failed));
     return kDone;
 }
 

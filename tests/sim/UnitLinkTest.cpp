@@ -161,15 +161,16 @@ TEST(UnitLink, ProgramAndUnitctlShareTheUnitUnderOneLock)
 {
     SimUnit unit;
     unit.InitPlugged();
-    // unitctl rewrites the whole state while the library counts its calls;
-    // without the lock some counts would be lost.
+    constexpr int kCalls = 200;
+    ASSERT_EQ(unit.Ctl({"fail", "battery", QString::number(kCalls)}), 0);
+    // unitctl rewrites the whole state while each library call uses up one
+    // injected fault; without the lock some would be lost or come back.
     QList<QProcess*> controls;
     for (int i = 0; i < 8; ++i) {
         auto* process = new QProcess;
         process->start(SimUnit::ProgramFolder() + "/unitctl", {"battery", QString::number(3 + i / 10.0)});
         controls.append(process);
     }
-    constexpr int kCalls = 200;
     float volts = 0;
     ASSERT_EQ(drv::BulkOpen(), 0);
     for (int i = 0; i < kCalls; ++i)
@@ -179,8 +180,12 @@ TEST(UnitLink, ProgramAndUnitctlShareTheUnitUnderOneLock)
         EXPECT_EQ(process->exitCode(), 0);
         delete process;
     }
-    EXPECT_EQ(unit.Status()["calls"].toObject()["getBatteryLevel"].toInt(), kCalls);
+    const QJsonObject status = unit.Status();
+    EXPECT_EQ(status["faults"].toObject()["battery"].toInt(), 0);
+    EXPECT_EQ(status["calls"].toObject()["getBatteryLevel"].toInt(), kCalls);
+    EXPECT_EQ(status["failed_calls"].toInt(), kCalls);
     EXPECT_EQ(unit.Log().size(), kCalls + 1);
+    EXPECT_EQ(drv::getBatteryLevel(volts), 0) << "every fault used up";
 }
 
 } // namespace

@@ -54,6 +54,18 @@ TEST(Unitctl, LanguageAndMarkerOptions)
     }
 }
 
+TEST(Unitctl, AShorterStateLeavesNothingOfTheLongerOneBehind)
+{
+    SimUnit unit;
+    ASSERT_EQ(unit.Ctl({"init"}), 0);
+    const QJsonObject fresh = unit.Status();
+    for (const QStringList& arguments : {QStringList{"battery", "3.14159265358979"}, {"auto-on", "12345.678"},
+                                         {"fail", "open", "1000000"}, {"unplug-after-writes", "2000000000"}})
+        ASSERT_EQ(unit.Ctl(arguments), 0);
+    ASSERT_EQ(unit.Ctl({"init"}), 0);
+    EXPECT_EQ(unit.Status(), fresh);
+}
+
 TEST(Unitctl, BadCommandLinesChangeNothing)
 {
     SimUnit unit;
