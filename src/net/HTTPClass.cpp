@@ -174,7 +174,9 @@ QByteArray HTTPClass::SendRequestBinary(QString file, const QString& method, con
         return QByteArray();
     }
     RaiseProgress(bytes.size());
-    if (outcome == platform::HttpOutcome::CutShort) {
+    // Bytes stored under a final name must be the file itself: a reply cut
+    // short or an error page (a missing file's 404) counts as no reply.
+    if (outcome == platform::HttpOutcome::CutShort || outcome == platform::HttpOutcome::ErrorPage) {
         status_ = -1;
         return QByteArray();
     }

@@ -203,9 +203,11 @@ TEST_F(HTTPClassTest, BinaryRepliesHoldExactlyTheBytesSent)
         EXPECT_TRUE(reply == content);
         EXPECT_EQ(http.Status(), 0);
     }
-    // No title test for bytes: a 404 page is just bytes.
-    EXPECT_TRUE(http.SendRequestBinary(QStringLiteral("/missing")).contains("<title>404"));
-    EXPECT_EQ(http.Status(), 0);
+    // An error page is not the file asked for: no bytes, whatever its title.
+    for (const QString& file : {QStringLiteral("/missing"), QStringLiteral("/_status/500")}) {
+        EXPECT_TRUE(http.SendRequestBinary(file).isEmpty()) << file.toStdString();
+        EXPECT_EQ(http.Status(), -1);
+    }
 }
 
 TEST_F(HTTPClassTest, ReplyCutShortKeepsTextButGivesNoBytes)

@@ -66,6 +66,7 @@ struct Transfer {
     qsizetype filled = 0;
     bool connected = false;
     bool headersDone = false;
+    long statusCode = 0;
     qint64 announcedLength = -1;
     Clock::time_point lastActivity = Clock::now();
 
@@ -97,6 +98,7 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user)
         curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &code);
         if (code >= 200) { // an interim 1xx block is not the reply yet
             t->headersDone = true;
+            t->statusCode = code;
             curl_off_t announced = -1;
             curl_easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
             t->announcedLength = announced;
@@ -300,7 +302,7 @@ HttpOutcome HttpConnection::Send(const HttpRequest& request, const HttpPieceHand
         transfer.HandOver(QByteArrayView(transfer.piece.data(), transfer.filled));
 
     if (!stalled && result == CURLE_OK)
-        return HttpOutcome::Complete;
+        return transfer.statusCode >= 400 ? HttpOutcome::ErrorPage : HttpOutcome::Complete;
     return transfer.headersDone ? HttpOutcome::CutShort : HttpOutcome::NotSent;
 }
 

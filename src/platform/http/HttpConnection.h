@@ -52,6 +52,7 @@ enum class HttpOutcome {
     Complete, // the whole reply arrived
     NotSent,  // no reply came: unreachable, refused, or silent until the stall
     CutShort, // the reply began but stopped before its end
+    ErrorPage, // the whole reply arrived, but its status is an error (4xx, 5xx)
 };
 
 // Receives each piece of the reply body while the transfer runs, with the

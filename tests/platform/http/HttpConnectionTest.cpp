@@ -249,18 +249,18 @@ TEST_F(HttpConnectionTest, FailuresAreToldApartFromCompleteReplies)
     EXPECT_EQ(Fetch(*refused, Get("/f.bin")).outcome, HttpOutcome::NotSent);
 }
 
-TEST_F(HttpConnectionTest, ErrorPagesAreOrdinaryReplies)
+TEST_F(HttpConnectionTest, ErrorPagesArriveWholeAndAreMarked)
 {
     auto connection = Open(server.Server());
     const Reply reply = Fetch(*connection, Get("/missing"));
-    EXPECT_EQ(reply.outcome, HttpOutcome::Complete);
+    EXPECT_EQ(reply.outcome, HttpOutcome::ErrorPage);
     EXPECT_TRUE(reply.bytes.contains("<title>404 Not Found</title>"));
 
     QTemporaryDir otherRoot;
     HttpTestServer guarded(otherRoot.path(), QStringLiteral("user:secret"));
     auto wrong = Open(guarded.Server(), QStringLiteral("user"), QStringLiteral("wrong"));
     const Reply denied = Fetch(*wrong, Get("/_echo"));
-    EXPECT_EQ(denied.outcome, HttpOutcome::Complete);
+    EXPECT_EQ(denied.outcome, HttpOutcome::ErrorPage);
     EXPECT_TRUE(denied.bytes.contains("<title>401 Unauthorized</title>"));
     auto right = Open(guarded.Server(), QStringLiteral("user"), QStringLiteral("secret"));
     EXPECT_TRUE(Fetch(*right, Get("/_echo")).bytes.startsWith("{"));
