@@ -12,6 +12,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libx11-dev
   xvfb xauth x11-utils
+  xdotool
   xdg-utils
   fonts-liberation2
   fp-utils
