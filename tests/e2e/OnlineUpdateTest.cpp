@@ -6,8 +6,10 @@
 #include "controls/QXProgress.h"
 #include "controls/UnicodeLabel.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QFileInfo>
+#include <QTimer>
 
 namespace {
 
@@ -69,6 +71,43 @@ TEST_F(OnlineUpdate, DownloadsConfirmsAndFlashesTheNewestPackageOfTheUnitsLangua
                                "Installing new firmware ...", "Lumivane Not Connected",
                                "Firmware Installed Successfully  ... Press Ok to continue."})
         EXPECT_TRUE(said.contains(phrase)) << phrase;
+}
+
+// A unit seen before but switched off now: the download does not power it
+// down, and the confirmation asks to switch it on; Ok waits until it is.
+TEST_F(OnlineUpdate, AUnitSwitchedOffIsAskedToBeSwitchedOnBeforeTheFlash)
+{
+    WritePackage(SitePath("fw/LV130_EN.fyx"), 1, 3, 0);
+    WriteSiteFile("fw/list_EN.txt", ListEntry("LV130_EN.fyx", "1.3.0"));
+    WriteSettingsFor({}, false, {}, {}, "LVVersion=1.2.7\r\n");
+    unit.InitPlugged({"--firmware", "1.2.7"});
+    ASSERT_EQ(unit.Ctl({"off"}), 0);
+    StartAndComplete();
+    Poll();
+    ASSERT_FALSE(modLumivane.Connected);
+    messages.ClickButton("Yes").ClickButton("Ok");
+    confirmations.ClickButton("Ok");
+    QTimer switchOn;
+    bool switchedOn = false;
+    QObject::connect(&switchOn, &QTimer::timeout, [&] {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (!switchedOn && window->isVisible() && window->inherits("ui::frmLumivaneDialog")) {
+                switchedOn = true;
+                EXPECT_EQ(unit.Ctl({"on"}), 0);
+            }
+        }
+    });
+    switchOn.start(5);
+    RunUpdate();
+
+    ASSERT_EQ(confirmations.Shown().size(), 1);
+    EXPECT_EQ(confirmations.Shown()[0].Prompt,
+              "If you would like to flash this version now,\r\nplease turn on your unit, then press Ok.\r\n\r\n"
+              "Otherwise, press Cancel to flash at a later time.");
+    EXPECT_FALSE(Said().contains("Turning unit off to cun-serve power."));
+    EXPECT_EQ(CallsTo("powerdownCmd"), 1) << "only after the flash";
+    EXPECT_EQ(Prompts(messages.Shown()).value(1), kSuccess);
+    EXPECT_EQ(UnitFirmware(), "1.3.0");
 }
 
 TEST_F(OnlineUpdate, APackageAlreadyDownloadedIsRecordedAndFlashedWithoutAsking)

@@ -91,7 +91,7 @@ QByteArray UpdateRunTest::ListEntry(const QString& name, const QString& version,
 }
 
 void UpdateRunTest::WriteSettingsFor(const QString& programList, bool adminMode, const QString& fileName,
-                                     const QString& fileVersion) const
+                                     const QString& fileVersion, const QByteArray& extra) const
 {
     QByteArray text = "[LUMIVANE]\r\nInternet=True\r\n";
     text += "sURL=" + (programList.isEmpty() ? SiteLocation("prog/list.txt") : programList).toLatin1() + "\r\n";
@@ -100,7 +100,7 @@ void UpdateRunTest::WriteSettingsFor(const QString& programList, bool adminMode,
         text += "AdminMode=True\r\n";
     if (!fileName.isEmpty())
         text += "Filename=" + fileName.toLatin1() + "\r\nFileVersion=" + fileVersion.toLatin1() + "\r\n";
-    WriteSettings(text);
+    WriteSettings(text + extra);
 }
 
 void UpdateRunTest::StartWithUnit(const QStringList& initOptions)

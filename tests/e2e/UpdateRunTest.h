@@ -51,9 +51,10 @@ protected:
 
     // Settings with the Internet forced on, the program list at `programList`
     // (the site's list without newer files when empty), the firmware lists at
-    // the site's fw/list_??.txt, and a recorded download when `fileName` is set.
+    // the site's fw/list_??.txt, a recorded download when `fileName` is set,
+    // and any `extra` lines.
     void WriteSettingsFor(const QString& programList = {}, bool adminMode = false, const QString& fileName = {},
-                          const QString& fileVersion = {}) const;
+                          const QString& fileVersion = {}, const QByteArray& extra = {}) const;
     // The unit initialised and plugged in, switching itself on again shortly
     // after a power-down; then the window started and the unit found.
     void StartWithUnit(const QStringList& initOptions = {});
