@@ -4,6 +4,7 @@
 #include "app/NumberText.h"
 #include "app/ProgramState.h"
 #include "platform/core/AnsiCodec.h"
+#include "platform/core/TextRules.h"
 #include "settings/IniFile.h"
 
 #include <QStringList>
@@ -29,7 +30,7 @@ int32_t CentredPosition(double screen, double window)
 
 bool IsTrue(const QString& value)
 {
-    return LocaleUpper(value) == QLatin1String("TRUE");
+    return platform::LocaleUpper(value) == QLatin1String("TRUE");
 }
 
 QString VersionText(int32_t major, int32_t minor, int32_t build)
@@ -116,7 +117,7 @@ void LoadSettings(const QString& path, const WindowMetrics& metrics)
         const INIline& item = lines.Item(i);
         if (item.Group() != kGroup)
             continue;
-        const QString key = LocaleUpper(item.Section());
+        const QString key = platform::LocaleUpper(item.Section());
         if (key != kGroup)
             ApplySetting(key, item.Value());
     }

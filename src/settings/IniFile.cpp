@@ -2,8 +2,10 @@
 
 #include "platform/core/AnsiCodec.h"
 #include "platform/core/FileSystem.h"
+#include "platform/core/TextRules.h"
 
-#include <QLocale>
+using platform::LocaleUpper;
+using platform::TrimBlanks;
 
 INIline& INIlines::Add(const QString& group, const QString& section, const QString& value)
 {
@@ -34,22 +36,6 @@ int INIlines::Count() const
 void INIlines::Remove(int position)
 {
     m_items.erase(m_items.begin() + (position - 1));
-}
-
-QString LocaleUpper(const QString& text)
-{
-    return QLocale::system().toUpper(text);
-}
-
-QString TrimBlanks(const QString& text)
-{
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && text[first] == u' ')
-        ++first;
-    while (last > first && text[last - 1] == u' ')
-        --last;
-    return text.mid(first, last - first);
 }
 
 void INIfile::ParseLine(const QString& line, QString& key, QString& value)

@@ -74,9 +74,3 @@ private:
     int m_leadingSpaces = 3;
     int m_equalPos = 17;
 };
-
-// Upper case by the user locale's rules.
-QString LocaleUpper(const QString& text);
-
-// Removes leading and trailing blanks (spaces only, not other white space).
-QString TrimBlanks(const QString& text);

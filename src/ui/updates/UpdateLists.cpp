@@ -2,6 +2,7 @@
 
 #include "app/NumberText.h"
 #include "app/Settings.h"
+#include "platform/core/TextRules.h"
 
 #include <QStringList>
 
@@ -11,21 +12,9 @@ namespace {
 
 const QString kLineEnd = QStringLiteral("\r\n");
 
-// Only blanks count here: a stray LF or tab stays part of the line.
-QString TrimSpaces(const QString& text)
-{
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && text[first] == u' ')
-        ++first;
-    while (last > first && text[last - 1] == u' ')
-        --last;
-    return text.mid(first, last - first);
-}
-
 QString Field(const QStringList& fields, qsizetype index)
 {
-    return index < fields.size() ? TrimSpaces(fields[index]) : QString();
+    return index < fields.size() ? platform::TrimBlanks(fields[index]) : QString();
 }
 
 int32_t SizeFromText(const QString& text)
@@ -41,7 +30,7 @@ QStringList ListLines(const QString& text)
 {
     QStringList lines = text.split(kLineEnd);
     for (QString& line : lines)
-        line = TrimSpaces(line);
+        line = platform::TrimBlanks(line);
     return lines;
 }
 
@@ -82,7 +71,7 @@ QList<ProgramListEntry> ParseProgramList(const QString& text)
             continue;
         const QStringList fields = line.split(u',');
         ProgramListEntry entry;
-        entry.FileName = TrimSpaces(fields[0].mid(1));
+        entry.FileName = platform::TrimBlanks(fields[0].mid(1));
         if (!IsSafeFileName(entry.FileName))
             continue;
         entry.LocalName = u'$' + entry.FileName;
@@ -106,7 +95,7 @@ QList<FirmwareListEntry> ParseFirmwareList(const QString& text)
             continue;
         }
         const QStringList fields = line.split(u',');
-        const QString name = TrimSpaces(fields[0].mid(1));
+        const QString name = platform::TrimBlanks(fields[0].mid(1));
         takingNotes = name.size() >= 4 && IsSafeFileName(name);
         if (!takingNotes)
             continue;
