@@ -126,6 +126,16 @@ void EspeakVoice::Speak(const QString& text, SpeakFlags flags)
         // The cancel also drops a volume change still waiting in espeak's queue.
         espeak_SetParameter(espeakVOLUME, volume_, 0);
     }
+    if (text.isEmpty()) {
+        // Nothing to sound, so nothing goes to espeak. A synchronous call
+        // still waits for what is playing, more finely than
+        // espeak_Synchronize's 20 ms poll: the program speaks one at start-up.
+        if (!flags.testFlag(SpeakFlag::Async)) {
+            while (espeak_IsPlaying())
+                QThread::msleep(1);
+        }
+        return;
+    }
     const QByteArray utf8 = text.toUtf8();
     unsigned options = espeakCHARS_UTF8;
     if (flags.testFlag(SpeakFlag::IsXml))

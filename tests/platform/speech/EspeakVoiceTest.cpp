@@ -101,6 +101,11 @@ TEST_F(EspeakVoiceTest, SynchronousSpeechHasEndedWhenTheCallReturns)
     EXPECT_GT(recording_.Take().size(), size_t(voice_->SampleRate()) / 4);
     voice_->Speak(QString(), {}); // the voice's start-up test phrase
     EXPECT_EQ(voice_->RunningState(), VoiceRunningState::Done);
+    // An empty phrase sounds nothing, but still waits for what is playing.
+    voice_->Speak(kLongText, SpeakFlag::Async);
+    voice_->Speak(QString(), {});
+    EXPECT_EQ(voice_->RunningState(), VoiceRunningState::Done);
+    EXPECT_GT(recording_.Take().size(), size_t(voice_->SampleRate()) * 3);
 }
 
 TEST_F(EspeakVoiceTest, PurgeCutsOffThePhraseBeingSpoken)
