@@ -1,11 +1,12 @@
 // Runs the real program with a connected simulated unit, then a bare Qt shaped
 // window, then the program without a unit, each for a minute on the current X
-// display, and prints for each the time from start to the first painted pixel,
-// the CPU time used per minute once started, and the resident memory. Run it
-// on an empty X screen:
+// display, and prints for each the time from start to the first painted pixel
+// (the median of several starts), the CPU time used per minute once started,
+// and the resident memory. Run it on an empty X screen:
 //   xvfb-run -a -s "-screen 0 1024x768x24" build/bench/window/window_bench [seconds]
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
@@ -23,6 +24,7 @@
 namespace {
 
 constexpr int kSettleSeconds = 6; // start-up and the first poll
+constexpr int kPaintStarts = 7;   // starts whose first paint gives the median
 
 struct Figures {
     double firstPaintMs = -1;
@@ -44,17 +46,19 @@ bool ScreenHasPaint(QScreen* screen)
     return false;
 }
 
-// User plus system CPU time of a process, in milliseconds.
+// CPU time of a process's threads, in milliseconds. The scheduler's own
+// nanosecond count: /proc/<pid>/stat counts in 10 ms ticks, as coarse as the
+// bare window's whole minute.
 double CpuMs(qint64 pid)
 {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray text = stat.readAll();
-    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-    // After the name: state is field 3; utime and stime are fields 14 and 15.
-    const double ticks = fields.value(11).toDouble() + fields.value(12).toDouble();
-    return ticks * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+    double nanoseconds = 0;
+    QDirIterator threads(QStringLiteral("/proc/%1/task").arg(pid), QDir::Dirs | QDir::NoDotAndDotDot);
+    while (threads.hasNext()) {
+        QFile schedstat(threads.next() + QStringLiteral("/schedstat"));
+        if (schedstat.open(QIODevice::ReadOnly))
+            nanoseconds += schedstat.readAll().split(' ').value(0).toDouble();
+    }
+    return nanoseconds / 1e6;
 }
 
 double StatusMiB(qint64 pid, const QByteArray& key)
@@ -69,28 +73,68 @@ double StatusMiB(qint64 pid, const QByteArray& key)
     return 0;
 }
 
-Figures Measure(const QString& executable, const QProcessEnvironment& environment, int seconds)
+void Start(QProcess& process, const QString& executable, const QProcessEnvironment& environment)
 {
-    QScreen* screen = QGuiApplication::primaryScreen();
-    Figures figures;
-    QProcess process;
     process.setProcessEnvironment(environment);
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
-    QElapsedTimer clock;
-    clock.start();
     process.start(executable, {});
-    if (!process.waitForStarted(10000)) {
+    if (!process.waitForStarted(10000))
         std::fprintf(stderr, "cannot start %s\n", qPrintable(executable));
-        return figures;
-    }
+}
+
+// Milliseconds from `clock`'s start to the first painted pixel; -1 if none.
+double WaitForPaint(const QProcess& process, const QElapsedTimer& clock)
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
     while (clock.elapsed() < 20000 && process.state() == QProcess::Running) {
-        if (ScreenHasPaint(screen)) {
-            figures.firstPaintMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
-            break;
-        }
+        if (ScreenHasPaint(screen))
+            return static_cast<double>(clock.nsecsElapsed()) / 1e6;
         QThread::msleep(2);
     }
+    return -1;
+}
+
+// Ends the process and waits until its window has left the screen.
+void Stop(QProcess& process)
+{
+    process.terminate();
+    if (!process.waitForFinished(20000))
+        process.kill();
+    QElapsedTimer clock;
+    clock.start();
+    while (ScreenHasPaint(QGuiApplication::primaryScreen()) && clock.elapsed() < 5000)
+        QThread::msleep(10);
+}
+
+// The median first paint of several starts: a single start is at the mercy
+// of the disk cache and the X server.
+double MedianFirstPaintMs(const QString& executable, const QProcessEnvironment& environment)
+{
+    QList<double> times;
+    for (int i = 0; i < kPaintStarts; ++i) {
+        QProcess process;
+        QElapsedTimer clock;
+        clock.start();
+        Start(process, executable, environment);
+        times.append(WaitForPaint(process, clock));
+        Stop(process);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+Figures Measure(const QString& executable, const QProcessEnvironment& environment, int seconds)
+{
+    Figures figures;
+    figures.firstPaintMs = MedianFirstPaintMs(executable, environment);
+    QProcess process;
+    QElapsedTimer clock;
+    clock.start();
+    Start(process, executable, environment);
+    if (process.state() != QProcess::Running)
+        return figures;
+    WaitForPaint(process, clock);
     const qint64 pid = process.processId();
     while (clock.elapsed() < kSettleSeconds * 1000)
         QThread::msleep(50);
@@ -102,9 +146,7 @@ Figures Measure(const QString& executable, const QProcessEnvironment& environmen
     figures.cpuMsPerMinute = (CpuMs(pid) - cpuStart) * 60000.0 / static_cast<double>(idle.elapsed());
     figures.residentMiB = StatusMiB(pid, "VmRSS");
     figures.peakResidentMiB = StatusMiB(pid, "VmHWM");
-    process.terminate();
-    if (!process.waitForFinished(20000))
-        process.kill();
+    Stop(process);
     return figures;
 }
 
@@ -150,13 +192,13 @@ int main(int argc, char** argv)
     if (!unitctl({"init", "--battery", "3.7"}) || !unitctl({"plug"}))
         return 1;
 
-    std::printf("Each runs %d s after %d s of start-up, on %s\n", seconds, kSettleSeconds,
-                qPrintable(QGuiApplication::platformName()));
+    std::printf("Each runs %d s after %d s of start-up, on %s; first paint: median of %d starts\n", seconds,
+                kSettleSeconds, qPrintable(QGuiApplication::platformName()), kPaintStarts);
     const QString executable = programDir + QStringLiteral("/Lumivane.exe");
     const Figures program = Measure(executable, environment, seconds);
     const Figures bare = Measure(QStringLiteral(LUMIVANE_BENCH_BARE_WINDOW), environment, seconds);
-    // The simulated unit's driver runs inside the program and keeps its state
-    // in files at every call; without a unit the poll costs one failed open.
+    // The simulated unit's driver runs inside the program and reads its state
+    // files at every call; without a unit the poll costs one failed open.
     if (!unitctl({"unplug"}))
         return 1;
     const Figures programAlone = Measure(executable, environment, seconds);
