@@ -34,6 +34,28 @@ QRegion OpaquePixels(const QImage& picture, QRgb seeThrough)
     return opaque;
 }
 
+// Marks `area` (in `widget`'s coordinates) for repainting on `widget` and on
+// every child in it. Qt leaves opaque children out of a parent's update,
+// and a child that lies beneath may be the only thing to draw there.
+void UpdateWithChildren(QWidget& widget, const QRegion& area)
+{
+    widget.update(area);
+    for (QObject* object : widget.children()) {
+        auto* child = qobject_cast<QWidget*>(object);
+        if (!child || child->isWindow() || !child->isVisible())
+            continue;
+        const QRegion inChild = area.translated(-child->pos()) & child->rect();
+        if (!inChild.isEmpty())
+            UpdateWithChildren(*child, inChild);
+    }
+}
+
+// The area of `widget` its mask lets show.
+QRegion ShownArea(const QWidget& widget)
+{
+    return widget.mask().isEmpty() ? QRegion(widget.rect()) : widget.mask() & widget.rect();
+}
+
 } // namespace
 
 UnicodeLabel::UnicodeLabel(QWidget* parent) : QWidget(parent)
@@ -216,6 +238,7 @@ void UnicodeLabel::mouseDoubleClickEvent(QMouseEvent*)
 
 void UnicodeLabel::Repaint()
 {
+    const QRegion wasShown = ShownArea(*this);
     if (transparent_) {
         // Pixels of exactly the background colour are see-through; the
         // frame, when there is one, stays.
@@ -230,6 +253,11 @@ void UnicodeLabel::Repaint()
     } else {
         clearMask();
     }
+    // What the old text covered and the new one does not shows the parent's
+    // picture again, drawn in the same pass as the label.
+    const QRegion uncovered = wasShown - ShownArea(*this);
+    if (parentWidget() && isVisible() && !uncovered.isEmpty())
+        UpdateWithChildren(*parentWidget(), uncovered.translated(pos()));
     repaint();
 }
 
