@@ -51,9 +51,10 @@ public:
     void Freeze();
     void Unfreeze();
 
-private:
     static constexpr int kRows = 4;
     static constexpr int kColumns = 18;
+
+private:
     // Eight lines of five dots; "@" lit, anything else unlit. The eighth line
     // is kept but never drawn.
     using GlyphLines = std::array<std::array<QChar, 5>, 8>;

@@ -75,6 +75,7 @@ private:
     void StartPolling();
     void DrawBatteryFrame();
     void DrawBatteryLevel();
+    void RedrawBatteryLevelIfChanged();
     QString VoltageText() const;
 
     // ---- Front panel: mouse, buttons and their actions (frmLumivane_FrontPanel.cpp)
@@ -172,6 +173,8 @@ private:
     float LastX = 0;
     float LastY = 0;
     int32_t PressedButton = 0;
+    // Bars the gauge shows now; every path that clears the LCD draws it anew.
+    int32_t ShownGaugeBars = -1;
     // What the next tmrMisc tick does.
     enum MiscMode : int32_t { kMiscNone = 0, kMiscStartUp = 1, kMiscRestoreRow4 = 2 };
     int32_t MiscTimerMode = kMiscNone;

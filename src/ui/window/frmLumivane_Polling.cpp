@@ -61,8 +61,11 @@ void frmLumivane::RefreshBatteryVoltage()
         if (unitAnswers) {
             if (!usbMessageHandler::GetBatteryLevel(s.BatteryVolts))
                 s.BatteryVolts = 0;
-            LCD->Display(4, VoltageText());
-            DrawBatteryLevel();
+            // Redraw only what changed: the poll runs all day, once a second.
+            const QString voltage = VoltageText();
+            if (LCD->Text(4) != voltage.leftJustified(LCDclass::kColumns, u' ', true))
+                LCD->Display(4, voltage);
+            RedrawBatteryLevelIfChanged();
         } else {
             s.Connected = false;
             ShowNotConnected();
@@ -73,7 +76,7 @@ void frmLumivane::RefreshBatteryVoltage()
     } else if (s.FirstRefresh) {
         ShowNotConnected();
     } else {
-        DrawBatteryLevel();
+        RedrawBatteryLevelIfChanged();
     }
 
     if (s.Connected && s.ConnectTick != -1
@@ -171,9 +174,16 @@ void frmLumivane::DrawBatteryFrame()
     LCD->Unfreeze();
 }
 
+void frmLumivane::RedrawBatteryLevelIfChanged()
+{
+    if (BatteryBars(modLumivane.BatteryVolts) != ShownGaugeBars)
+        DrawBatteryLevel();
+}
+
 void frmLumivane::DrawBatteryLevel()
 {
     const int32_t bars = BatteryBars(modLumivane.BatteryVolts);
+    ShownGaugeBars = bars;
     // The gauge fills from the bottom up, one dot row per bar.
     for (int32_t x = kGaugeLeft; x <= kGaugeRight; ++x) {
         for (int32_t y = kGaugeTop; y <= kGaugeBottom - bars; ++y)

@@ -213,3 +213,23 @@ TEST(BatteryBars, FollowTheVoltage)
     for (const auto& c : cases)
         EXPECT_EQ(ui::BatteryBars(c.volts), c.bars) << c.volts;
 }
+
+TEST_F(Polling, ABatteryChangeRedrawsTheVoltageRowAndTheGauge)
+{
+    Init({"--battery", "3.5"});
+    Plug();
+    StartAndComplete();
+    Poll();
+    const QImage steady = access().picLCD().Image();
+    const int steadyGauge = GaugeRows();
+    Poll();
+    EXPECT_EQ(access().picLCD().Image(), steady);
+
+    ASSERT_EQ(unit.Ctl({"battery", "2.5"}), 0);
+    Poll();
+    EXPECT_EQ(Row(4), "2.5 Volts");
+    EXPECT_LT(GaugeRows(), steadyGauge);
+    // Row 4's dots (pixel rows 71 to 85) show the new text.
+    const QImage changed = access().picLCD().Image();
+    EXPECT_NE(changed.copy(0, 71, changed.width(), 15), steady.copy(0, 71, steady.width(), 15));
+}
