@@ -61,58 +61,10 @@ void DrawFocusRect(QPainter& painter, const QRect& r)
 
 } // namespace
 
-UnicodeButton::UnicodeButton(QWidget* parent) : QWidget(parent)
+UnicodeButton::UnicodeButton(QWidget* parent) : CaptionedControl(parent, 0, 0)
 {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
-}
-
-void UnicodeButton::SetCaption(const QString& caption)
-{
-    caption_ = caption;
-    Changed(QStringLiteral("Caption"));
-}
-
-void UnicodeButton::SetHorizontalAlignment(int32_t alignment)
-{
-    horizontalAlignment_ = alignment;
-    Changed(QStringLiteral("HorizontalAlignment"));
-}
-
-void UnicodeButton::SetVerticalAlignment(int32_t alignment)
-{
-    verticalAlignment_ = alignment;
-    Changed(QStringLiteral("VerticalAlignment"));
-}
-
-void UnicodeButton::SetWordWrap(bool wordWrap)
-{
-    wordWrap_ = wordWrap;
-    Changed(QStringLiteral("WordWrap"));
-}
-
-void UnicodeButton::SetFont(const QFont& font)
-{
-    setFont(font);
-    Changed(QStringLiteral("Font"));
-}
-
-void UnicodeButton::SetBackColor(uint32_t color)
-{
-    backColor_ = color;
-    Changed(QStringLiteral("BackColor"));
-}
-
-void UnicodeButton::SetForeColor(uint32_t color)
-{
-    foreColor_ = color;
-    Changed(QStringLiteral("ForeColor"));
-}
-
-void UnicodeButton::SetUseMnemonic(bool useMnemonic)
-{
-    useMnemonic_ = useMnemonic;
-    Changed(QStringLiteral("UseMnemonic"));
 }
 
 void UnicodeButton::SetEnabled(bool enabled)
@@ -123,42 +75,22 @@ void UnicodeButton::SetEnabled(bool enabled)
 
 void UnicodeButton::InitProperties(const AmbientProperties& ambient)
 {
-    ambient_ = ambient;
-    caption_ = ambient.DisplayName;
-    horizontalAlignment_ = 1;
-    verticalAlignment_ = 4;
-    wordWrap_ = false;
+    InitCaption(ambient);
     useMnemonic_ = true;
-    backColor_ = kButtonFace;
-    foreColor_ = kButtonText;
     setEnabled(true);
     update();
 }
 
 void UnicodeButton::ReadProperties(const PropertyBag& bag, const AmbientProperties& ambient)
 {
-    ambient_ = ambient;
-    caption_ = bag.ReadProperty(QStringLiteral("Caption"), ambient.DisplayName).toString();
-    horizontalAlignment_ = bag.ReadProperty(QStringLiteral("HorizontalAlignment"), 1).toInt();
-    verticalAlignment_ = bag.ReadProperty(QStringLiteral("VerticalAlignment"), 4).toInt();
-    wordWrap_ = bag.ReadProperty(QStringLiteral("WordWrap"), false).toBool();
-    setFont(bag.ReadProperty(QStringLiteral("Font"), ambient.Font).value<QFont>());
-    backColor_ = bag.ReadProperty(QStringLiteral("BackColor"), kButtonFace).toUInt();
-    foreColor_ = bag.ReadProperty(QStringLiteral("ForeColor"), kButtonText).toUInt();
+    ReadCaption(bag, ambient);
     setEnabled(bag.ReadProperty(QStringLiteral("Enabled"), true).toBool());
-    useMnemonic_ = false;
     update();
 }
 
 void UnicodeButton::WriteProperties(PropertyBag& bag) const
 {
-    bag.WriteProperty(QStringLiteral("Caption"), caption_, QString());
-    bag.WriteProperty(QStringLiteral("HorizontalAlignment"), horizontalAlignment_, 1);
-    bag.WriteProperty(QStringLiteral("VerticalAlignment"), verticalAlignment_, 4);
-    bag.WriteProperty(QStringLiteral("WordWrap"), wordWrap_, false);
-    bag.WriteProperty(QStringLiteral("Font"), font(), ambient_.Font);
-    bag.WriteProperty(QStringLiteral("BackColor"), backColor_, kButtonFace);
-    bag.WriteProperty(QStringLiteral("ForeColor"), foreColor_, kButtonText);
+    WriteCaption(bag);
     bag.WriteProperty(QStringLiteral("Enabled"), isEnabled(), true);
 }
 
@@ -215,9 +147,13 @@ void UnicodeButton::focusOutEvent(QFocusEvent*)
     repaint();
 }
 
-void UnicodeButton::Changed(const QString& name)
+UnicodeButton::CaptionDefaults UnicodeButton::Defaults() const
 {
-    emit PropertyChanged(name);
+    return {.HorizontalAlignment = 1, .VerticalAlignment = 4, .BackColor = kButtonFace, .ForeColor = kButtonText};
+}
+
+void UnicodeButton::RepaintNow()
+{
     repaint();
 }
 

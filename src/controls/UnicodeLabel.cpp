@@ -58,40 +58,15 @@ QRegion ShownArea(const QWidget& widget)
 
 } // namespace
 
-UnicodeLabel::UnicodeLabel(QWidget* parent) : QWidget(parent)
+UnicodeLabel::UnicodeLabel(QWidget* parent) : CaptionedControl(parent, kButtonFace, kButtonText)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 void UnicodeLabel::SetCaption(const QString& caption)
 {
-    caption_ = caption;
-    Changed(QStringLiteral("Caption"));
+    CaptionedControl::SetCaption(caption);
     emit Change();
-}
-
-void UnicodeLabel::SetHorizontalAlignment(int32_t alignment)
-{
-    horizontalAlignment_ = alignment;
-    Changed(QStringLiteral("HorizontalAlignment"));
-}
-
-void UnicodeLabel::SetVerticalAlignment(int32_t alignment)
-{
-    verticalAlignment_ = alignment;
-    Changed(QStringLiteral("VerticalAlignment"));
-}
-
-void UnicodeLabel::SetWordWrap(bool wordWrap)
-{
-    wordWrap_ = wordWrap;
-    Changed(QStringLiteral("WordWrap"));
-}
-
-void UnicodeLabel::SetFont(const QFont& font)
-{
-    setFont(font);
-    Changed(QStringLiteral("Font"));
 }
 
 int32_t UnicodeLabel::SetBorderStyle(int16_t style)
@@ -101,24 +76,6 @@ int32_t UnicodeLabel::SetBorderStyle(int16_t style)
     borderStyle_ = style;
     Changed(QStringLiteral("BorderStyle"));
     return 0;
-}
-
-void UnicodeLabel::SetBackColor(uint32_t color)
-{
-    backColor_ = color;
-    Changed(QStringLiteral("BackColor"));
-}
-
-void UnicodeLabel::SetForeColor(uint32_t color)
-{
-    foreColor_ = color;
-    Changed(QStringLiteral("ForeColor"));
-}
-
-void UnicodeLabel::SetUseMnemonic(bool useMnemonic)
-{
-    useMnemonic_ = useMnemonic;
-    Changed(QStringLiteral("UseMnemonic"));
 }
 
 void UnicodeLabel::SetTransparent(bool transparent)
@@ -150,44 +107,24 @@ QImage UnicodeLabel::RenderCaption() const
 
 void UnicodeLabel::InitProperties(const AmbientProperties& ambient)
 {
-    ambient_ = ambient;
-    caption_ = ambient.DisplayName;
-    horizontalAlignment_ = 0;
-    verticalAlignment_ = 0;
-    wordWrap_ = false;
+    InitCaption(ambient);
     useMnemonic_ = false;
-    backColor_ = ambient.BackColor;
-    foreColor_ = ambient.ForeColor;
     transparent_ = false;
     Repaint();
 }
 
 void UnicodeLabel::ReadProperties(const PropertyBag& bag, const AmbientProperties& ambient)
 {
-    ambient_ = ambient;
-    caption_ = bag.ReadProperty(QStringLiteral("Caption"), ambient.DisplayName).toString();
-    horizontalAlignment_ = bag.ReadProperty(QStringLiteral("HorizontalAlignment"), 0).toInt();
-    verticalAlignment_ = bag.ReadProperty(QStringLiteral("VerticalAlignment"), 0).toInt();
-    wordWrap_ = bag.ReadProperty(QStringLiteral("WordWrap"), false).toBool();
-    setFont(bag.ReadProperty(QStringLiteral("Font"), ambient.Font).value<QFont>());
-    backColor_ = bag.ReadProperty(QStringLiteral("BackColor"), ambient.BackColor).toUInt();
-    foreColor_ = bag.ReadProperty(QStringLiteral("ForeColor"), ambient.ForeColor).toUInt();
+    ReadCaption(bag, ambient);
     // Saved properties are taken as they stand; anything but 1 draws no frame.
     borderStyle_ = static_cast<int16_t>(bag.ReadProperty(QStringLiteral("BorderStyle"), 0).toInt());
     transparent_ = bag.ReadProperty(QStringLiteral("Transparent"), false).toBool();
-    useMnemonic_ = false;
     Repaint();
 }
 
 void UnicodeLabel::WriteProperties(PropertyBag& bag) const
 {
-    bag.WriteProperty(QStringLiteral("Caption"), caption_, QString());
-    bag.WriteProperty(QStringLiteral("HorizontalAlignment"), horizontalAlignment_, 0);
-    bag.WriteProperty(QStringLiteral("VerticalAlignment"), verticalAlignment_, 0);
-    bag.WriteProperty(QStringLiteral("WordWrap"), wordWrap_, false);
-    bag.WriteProperty(QStringLiteral("Font"), font(), ambient_.Font);
-    bag.WriteProperty(QStringLiteral("BackColor"), backColor_, ambient_.BackColor);
-    bag.WriteProperty(QStringLiteral("ForeColor"), foreColor_, ambient_.ForeColor);
+    WriteCaption(bag);
     bag.WriteProperty(QStringLiteral("BorderStyle"), borderStyle_, int16_t{0});
     bag.WriteProperty(QStringLiteral("Transparent"), transparent_, false);
 }
@@ -261,9 +198,13 @@ void UnicodeLabel::Repaint()
     repaint();
 }
 
-void UnicodeLabel::Changed(const QString& name)
+UnicodeLabel::CaptionDefaults UnicodeLabel::Defaults() const
 {
-    emit PropertyChanged(name);
+    return {.BackColor = ambient_.BackColor, .ForeColor = ambient_.ForeColor};
+}
+
+void UnicodeLabel::RepaintNow()
+{
     Repaint();
 }
 

@@ -4,11 +4,10 @@
 // become see-through (the widget's mask), so only the text covers what lies
 // behind the label.
 
-#include "controls/PropertyBag.h"
+#include "controls/CaptionedControl.h"
 #include "platform/forms/MouseInput.h"
 
 #include <QImage>
-#include <QWidget>
 
 #include <cstdint>
 
@@ -17,36 +16,19 @@ namespace controls {
 // The run-time error of a property write given a value it does not take.
 constexpr int32_t kInvalidPropertyValue = 380;
 
-class UnicodeLabel : public QWidget {
+class UnicodeLabel : public CaptionedControl {
     Q_OBJECT
 public:
     explicit UnicodeLabel(QWidget* parent = nullptr);
 
     // Every setter stores, reports the property changed (all but
-    // Transparent) and repaints now.
-    QString Caption() const { return caption_; }
-    // Raises Change after the repaint, also when the text is the same.
-    void SetCaption(const QString& caption);
-    int32_t HorizontalAlignment() const { return horizontalAlignment_; }
-    void SetHorizontalAlignment(int32_t alignment);
-    int32_t VerticalAlignment() const { return verticalAlignment_; }
-    void SetVerticalAlignment(int32_t alignment);
-    bool WordWrap() const { return wordWrap_; }
-    void SetWordWrap(bool wordWrap);
-    QFont Font() const { return font(); }
-    void SetFont(const QFont& font);
+    // Transparent) and repaints now. The caption raises Change after the
+    // repaint, also when the text is the same.
+    void SetCaption(const QString& caption) override;
     // 0 none, 1 a single-line frame; any other value changes nothing and
     // gives kInvalidPropertyValue. Returns 0 on success.
     int16_t BorderStyle() const { return borderStyle_; }
     [[nodiscard]] int32_t SetBorderStyle(int16_t style);
-    // OLE colours.
-    uint32_t BackColor() const { return backColor_; }
-    void SetBackColor(uint32_t color);
-    uint32_t ForeColor() const { return foreColor_; }
-    void SetForeColor(uint32_t color);
-    // Not saved, like the button's.
-    bool UseMnemonic() const { return useMnemonic_; }
-    void SetUseMnemonic(bool useMnemonic);
     bool Transparent() const { return transparent_; }
     void SetTransparent(bool transparent);
     void Refresh();
@@ -66,7 +48,6 @@ signals:
     void MouseDown(const platform::MouseArgs& args);
     void MouseMove(const platform::MouseArgs& args);
     void MouseUp(const platform::MouseArgs& args);
-    void PropertyChanged(const QString& name);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -80,19 +61,12 @@ private:
     int BorderWidth() const { return borderStyle_ == 1 ? 1 : 0; }
     // Renders anew, follows the picture with the see-through area, paints.
     void Repaint();
-    void Changed(const QString& name);
+    CaptionDefaults Defaults() const override;
+    void RepaintNow() override;
 
-    QString caption_;
-    int32_t horizontalAlignment_ = 0;
-    int32_t verticalAlignment_ = 0;
-    bool wordWrap_ = false;
-    bool useMnemonic_ = false;
     bool transparent_ = false;
     int16_t borderStyle_ = 0;
-    uint32_t backColor_ = kButtonFace;
-    uint32_t foreColor_ = kButtonText;
     platform::ClickSequence clicks_;
-    AmbientProperties ambient_;
 };
 
 } // namespace controls
