@@ -1,12 +1,13 @@
 #include "ui/window/FirmwareUpdateRules.h"
 
+#include "ui/window/MessageLineEnd.h"
+
 #include "app/Messages.h"
 #include "app/NumberText.h"
 
 namespace ui {
 namespace {
 
-const QString kLineEnd = QStringLiteral("\r\n");
 // The flash needs 2.3 V, compared in tenths of a volt.
 constexpr int32_t kLowestFlashDecivolts = 23;
 

@@ -17,10 +17,13 @@
 #include "platform/speech/Voice.h"
 #include "resources/UnitLayout.h"
 
+#include <QString>
+
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class HTTPClass;
 class LCDclass;
@@ -73,6 +76,8 @@ private:
     void ShowNotConnected();
     void ShowWelcome();
     void StartPolling();
+    // Polls again every kPollIntervalMs.
+    void ResumePolling();
     void DrawBatteryFrame();
     void DrawBatteryLevel();
     void RedrawBatteryLevelIfChanged();
@@ -112,6 +117,8 @@ private:
     void InitSpeech();
     void ApplyVolume();
     void Say(const QString& text);
+    // Says `phrase`, leaves the voice a moment to start and waits until it is done.
+    void SayAndWait(const QString& phrase);
     void WaitSpeechDone();
 
     // ---- Progress panel and update lists (frmLumivane_Progress.cpp) --------
@@ -131,6 +138,35 @@ private:
 
     // ---- Update workflow (frmLumivane_Updates.cpp) -------------------------
     void CheckForUpdates();
+    // Empties the progress panel and opens the window under the checking caption.
+    void OpenUpdatePanel();
+    // Looks for the Internet and fetches the program list; sets InternetAvailable
+    // and returns the note that explains an offline run ("" when online).
+    QString CheckInternetAndProgramList();
+    // Asks for the program's own update and installs it; the program ends when
+    // it was installed.
+    void OfferAndInstallProgramUpdate();
+    // Brings the unit's firmware up to date: a local package in admin mode,
+    // otherwise the newest listed package online or the last downloaded one.
+    void UpdateFirmware(const QString& offlineNote);
+    // The newest listed package, downloaded when missing: the file to flash,
+    // or nothing when the run ended.
+    std::optional<QString> NewestListedPackage();
+    // The package recorded in the settings when it is newer than the unit:
+    // the file to flash, or nothing when the run ended.
+    std::optional<QString> LastDownloadedPackage(const QString& offlineNote);
+    // Admin mode: flashes a package file the user picks, with or without the database.
+    void FlashLocalPackage();
+    // Confirms with the user, then flashes `fileName` from the program folder.
+    void ConfirmAndFlash(const QString& fileName);
+    // Ends the run after a failure: speaks, shows the message and collapses.
+    void EndUpdateRunWithFailure(const QString& phrase, const QString& prompt);
+    // True when the run ended because the battery is too low to flash.
+    bool EndUpdateRunIfBatteryTooLow();
+    void ReportFlashSucceeded();
+    // A failed flash of a downloaded package is shown in the plain box, one of
+    // a local package in the program's message box.
+    void ReportFlashFailed(bool plainBox);
     // The FirmwareList entry to offer (1-based), 0 for none.
     int32_t FindNewestFirmware();
     bool AskFirmwareDownload(int32_t Index);
@@ -161,6 +197,13 @@ private:
     controls::UnicodeLabel* lblCaption = nullptr;
     std::array<controls::UnicodeLabel*, 3> lblProgress{};
     std::array<controls::QXProgress*, 3> Progress{};
+
+    // ---- Timing and phrases shared by the groups ----------------------------
+    static constexpr int32_t kPollIntervalMs = 1000;
+    // The pause that lets a phrase start before the next step.
+    static constexpr int kSpeechGapMs = 200;
+    // Said before a download powers the unit down.
+    static inline const QString kPowerSavingPhrase = QStringLiteral("Turning unit off to cun-serve power.");
 
     // ---- Fields ------------------------------------------------------------
     std::unique_ptr<LCDclass> LCD;

@@ -31,7 +31,6 @@
 namespace ui {
 namespace {
 
-constexpr int kSpeechGapMs = 200;
 constexpr int kNotConnectedPauseMs = 1000;
 constexpr int32_t kHttpPort = 80;
 
@@ -80,18 +79,13 @@ bool frmLumivane::DownloadFirmware(int32_t Index)
     const QString fileName = PackageFileName(entry);
     const QString downloadPath = location_.Folder + u'/' + entry.LocalName;
     const QString finalPath = location_.Folder + u'/' + fileName;
-    const auto sayAndWait = [this](const QString& phrase) {
-        Say(phrase);
-        platform::Sleep(kSpeechGapMs);
-        WaitSpeechDone();
-    };
 
     CreateHTTP();
     SetMousePointer(platform::MousePointer::Hourglass);
     s.DownloadTotal = 0;
-    sayAndWait(QStringLiteral("Downloading new firmware ..."));
+    SayAndWait(QStringLiteral("Downloading new firmware ..."));
     if (s.Connected) {
-        sayAndWait(QStringLiteral("Turning unit off to cun-serve power."));
+        SayAndWait(kPowerSavingPhrase);
         usbMessageHandler::PowerDown();
     }
     platform::Sleep(kSpeechGapMs);

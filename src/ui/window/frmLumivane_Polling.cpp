@@ -19,7 +19,6 @@
 namespace ui {
 namespace {
 
-constexpr int32_t kPollIntervalMs = 1000;
 // The GPS goes off this long after the unit was found, to save its battery.
 constexpr int32_t kGpsOffDelayMs = 20000;
 
@@ -151,6 +150,11 @@ void frmLumivane::StartPolling()
     picLCD->SetPicture(QImage());
     DrawBatteryFrame();
     DrawBatteryLevel();
+    ResumePolling();
+}
+
+void frmLumivane::ResumePolling()
+{
     tmrBattery->SetInterval(kPollIntervalMs);
     tmrBattery->SetEnabled(true);
 }

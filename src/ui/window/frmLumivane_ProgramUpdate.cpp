@@ -3,6 +3,7 @@
 
 #include "ui/window/frmLumivane.h"
 
+#include "ui/window/MessageLineEnd.h"
 #include "ui/window/ProgramVersion.h"
 
 #include "app/FileUtils.h"
@@ -20,7 +21,6 @@
 namespace ui {
 namespace {
 
-const QString kLineEnd = QStringLiteral("\r\n");
 constexpr int kInstallSteps = 10;
 constexpr int kInstallStepPercent = 9;
 constexpr int kInstallStepMs = 250;

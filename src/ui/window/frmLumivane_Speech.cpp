@@ -45,6 +45,13 @@ void frmLumivane::Say(const QString& text)
                                 | platform::SpeakFlag::IsXml);
 }
 
+void frmLumivane::SayAndWait(const QString& phrase)
+{
+    Say(phrase);
+    platform::Sleep(kSpeechGapMs);
+    WaitSpeechDone();
+}
+
 void frmLumivane::WaitSpeechDone()
 {
     while (modLumivane.SpeechAvailable && Speech->RunningState() == platform::VoiceRunningState::Speaking) {
