@@ -1,4 +1,5 @@
 // Risk: the update script replaces files while the old program still runs, never ends, or leaves the folder half-updated.
+#include "WaitFor.h"
 #include "platform/core/FileSystem.h"
 #include "ui/updates/UpdateScript.h"
 
@@ -13,21 +14,11 @@
 #include <functional>
 #include <memory>
 
+using testsupport::WaitFor;
+
 namespace {
 
 const QByteArray kNewBuild = "\nNEW BUILD";
-
-bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QThread::msleep(10);
-    }
-    return true;
-}
 
 struct Outcome {
     int ExitCode = -1;

@@ -1,5 +1,6 @@
 // Risk: the real program does not come up, never polls the unit, or does not
 // end cleanly when the session asks it to.
+#include "WaitFor.h"
 #include "SimUnit.h"
 
 #include <QDir>
@@ -11,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+using testsupport::WaitFor;
+
 namespace {
 
 bool CopyProgramFolder(const QString& to)
@@ -19,18 +22,6 @@ bool CopyProgramFolder(const QString& to)
         const QString file = QString::fromLatin1(name);
         if (!QFile::copy(SimUnit::ProgramFolder() + u'/' + file, to + u'/' + file))
             return false;
-    }
-    return true;
-}
-
-bool WaitFor(const std::function<bool()>& condition, int timeoutMs)
-{
-    QElapsedTimer waited;
-    waited.start();
-    while (!condition()) {
-        if (waited.elapsed() > timeoutMs)
-            return false;
-        QThread::msleep(50);
     }
     return true;
 }

@@ -1,4 +1,5 @@
 // Risk: the progress panel sits wrong or shows stale rows, a list fetch keeps old entries or asks for the wrong language, or the self-update installs a failed download, replaces files while the old program runs, or reports success without starting the script.
+#include "WaitFor.h"
 #include "WindowTestSupport.h"
 
 #include "HttpTestServer.h"
@@ -30,23 +31,13 @@
 #include <functional>
 #include <memory>
 
+using testsupport::WaitFor;
+
 namespace {
 
 const QByteArray kNewBuild = "\nNEW BUILD\n";
 // More than one of the HTTP client's pieces, so the download bar moves in steps.
 constexpr qsizetype kLargeFile = 600000;
-
-bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QThread::msleep(10);
-    }
-    return true;
-}
 
 QString NewerProgramVersion()
 {
