@@ -33,11 +33,12 @@ std::string HomeFolder()
     return entry && entry->pw_dir ? entry->pw_dir : "/tmp";
 }
 
-bool WriteAll(int fd, const void* data, int64_t length, int64_t offset)
+// Repeats a positioned read or write until every byte has gone through.
+template <typename Byte, typename Transfer>
+bool TransferAll(Transfer transfer, int fd, Byte* bytes, int64_t length, int64_t offset)
 {
-    const auto* bytes = static_cast<const unsigned char*>(data);
     while (length > 0) {
-        const ssize_t n = pwrite(fd, bytes, static_cast<size_t>(length), offset);
+        const ssize_t n = transfer(fd, bytes, static_cast<size_t>(length), offset);
         if (n <= 0)
             return false;
         bytes += n;
@@ -45,6 +46,11 @@ bool WriteAll(int fd, const void* data, int64_t length, int64_t offset)
         length -= n;
     }
     return true;
+}
+
+bool WriteAll(int fd, const void* data, int64_t length, int64_t offset)
+{
+    return TransferAll(pwrite, fd, static_cast<const unsigned char*>(data), length, offset);
 }
 
 bool ReadAll(int fd, std::string& text)
@@ -245,16 +251,7 @@ bool UnitSession::ReadFlash(int64_t offset, void* buffer, int64_t length)
     const int fd = FlashFd();
     if (fd < 0)
         return false;
-    auto* bytes = static_cast<unsigned char*>(buffer);
-    while (length > 0) {
-        const ssize_t n = pread(fd, bytes, static_cast<size_t>(length), offset);
-        if (n <= 0)
-            return false;
-        bytes += n;
-        offset += n;
-        length -= n;
-    }
-    return true;
+    return TransferAll(pread, fd, static_cast<unsigned char*>(buffer), length, offset);
 }
 
 bool UnitSession::WriteFlash(int64_t offset, const void* data, int64_t length)
