@@ -12,6 +12,9 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libx11-dev
   xvfb xauth x11-utils
+  openbox
+  xchm
+  clang libclang-rt-14-dev
   xdotool
   xdg-utils
   fonts-liberation2
