@@ -87,7 +87,11 @@ double LeadingNumber(const QString& text)
     return value;
 }
 
-int32_t RoundToInt32(double value)
+namespace {
+
+// Nearest, halves to even; beyond T's range clamps to its ends, NaN gives 0.
+template <typename T>
+T RoundHalfEvenClamped(double value)
 {
     if (std::isnan(value))
         return 0;
@@ -95,11 +99,25 @@ int32_t RoundToInt32(double value)
     std::fesetround(FE_TONEAREST);
     const double rounded = std::nearbyint(value);
     std::fesetround(saved);
-    if (rounded >= 2147483647.0)
-        return std::numeric_limits<int32_t>::max();
-    if (rounded <= -2147483648.0)
-        return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(rounded);
+    // Both ends are exact as doubles except the 64-bit top, which becomes
+    // 2^63: anything that high is out of range too.
+    if (rounded >= static_cast<double>(std::numeric_limits<T>::max()))
+        return std::numeric_limits<T>::max();
+    if (rounded <= static_cast<double>(std::numeric_limits<T>::min()))
+        return std::numeric_limits<T>::min();
+    return static_cast<T>(rounded);
+}
+
+} // namespace
+
+int32_t RoundToInt32(double value)
+{
+    return RoundHalfEvenClamped<int32_t>(value);
+}
+
+int64_t RoundToInt64(double value)
+{
+    return RoundHalfEvenClamped<int64_t>(value);
 }
 
 int32_t NumberFromText(const QString& text)

@@ -13,6 +13,8 @@ double LeadingNumber(const QString& text);
 // Rounds to the nearest signed 32-bit integer, halves to even; values beyond
 // the range clamp to its ends.
 int32_t RoundToInt32(double value);
+// The same for a signed 64-bit integer.
+int64_t RoundToInt64(double value);
 
 // LeadingNumber rounded to a signed 32-bit integer.
 int32_t NumberFromText(const QString& text);

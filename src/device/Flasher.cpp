@@ -127,10 +127,11 @@ bool SeekToMember(const FYXclass& package, int16_t index, const QString& filenam
     return false;
 }
 
+// Members may share their data, so their lengths can add up past 2 GiB.
 struct Progress {
     ProgressBar& bar;
-    int32_t done = 0;
-    int32_t total = 0;
+    int64_t done = 0;
+    int64_t total = 0;
 };
 
 // Writes one member in pieces; a database member's block 50 is written in
@@ -193,7 +194,7 @@ bool FlashFirmware(const QString& filename, bool skipDatabase, ProgressBar& bar,
     int64_t length = 0;
     for (const int16_t index : members)
         length += package.FileLen(index);
-    progress.total = RoundToInt32(static_cast<double>(length) * 1.1);
+    progress.total = RoundToInt64(static_cast<double>(length) * 1.1);
 
     for (const int16_t index : members) {
         if (!package.CheckCRC(index, bar, progress.done, progress.total)) {
@@ -205,7 +206,7 @@ bool FlashFirmware(const QString& filename, bool skipDatabase, ProgressBar& bar,
     }
     // The bar stands at the tenth of the data that checking showed; writing
     // fills the other ten elevenths.
-    progress.done = RoundToInt32(progress.done * 0.1);
+    progress.done = RoundToInt64(static_cast<double>(progress.done) * 0.1);
 
     for (const int16_t index : members) {
         if (!WriteMember(package, index, filename, progress, refreshBatteryVoltage))

@@ -130,7 +130,7 @@ int32_t FYXclass::CloseFile()
     return kClosed;
 }
 
-bool FYXclass::CheckCRC(int16_t index, ProgressBar& bar, int32_t& done, int32_t& total)
+bool FYXclass::CheckCRC(int16_t index, ProgressBar& bar, int64_t& done, int64_t& total)
 {
     if (m_handle == 0 || index < 1 || index > FileCount())
         return false;
@@ -152,7 +152,7 @@ bool FYXclass::CheckCRC(int16_t index, ProgressBar& bar, int32_t& done, int32_t&
         remaining -= chunk;
         done += chunk;
         // Checking takes a tenth of each member's share of the bar.
-        UpdateProgress(bar, RoundToInt32(done * 0.1), total);
+        UpdateProgress(bar, RoundToInt64(static_cast<double>(done) * 0.1), total);
     }
     return static_cast<uint32_t>(crc) == static_cast<uint32_t>(entry.CRC);
 }

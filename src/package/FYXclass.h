@@ -65,7 +65,7 @@ public:
     // and the bar shows done x 0.1 of `total`. False when no file is open, the
     // index is out of range, a read fails or the CRC differs. Leaves the file
     // positioned after the member's data.
-    bool CheckCRC(int16_t index, ProgressBar& bar, int32_t& done, int32_t& total);
+    bool CheckCRC(int16_t index, ProgressBar& bar, int64_t& done, int64_t& total);
 
 private:
     void ResetHeader();

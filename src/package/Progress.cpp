@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-void UpdateProgress(ProgressBar& bar, int32_t done, int32_t total)
+void UpdateProgress(ProgressBar& bar, int64_t done, int64_t total)
 {
     int32_t percent = 0;
     if (total != 0)

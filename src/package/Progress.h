@@ -7,4 +7,6 @@
 
 // Shows done / total as a percentage (halves to even, at most 100, 0 when
 // total is 0; no lower bound) on `bar`, then lets the message loop run once.
-void UpdateProgress(ProgressBar& bar, int32_t done, int32_t total);
+// Counts are 64-bit: a package's members may add up to more than 2 GiB, as
+// members may share their data.
+void UpdateProgress(ProgressBar& bar, int64_t done, int64_t total);

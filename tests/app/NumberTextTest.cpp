@@ -21,3 +21,16 @@ TEST(NumberText, ReadsTheLeadingNumberRoundedHalfToEven)
     for (const auto& c : cases)
         EXPECT_EQ(NumberFromText(QString::fromLatin1(c.text)), c.expected) << c.text;
 }
+
+TEST(NumberText, RoundsCountsBeyond32BitsHalfToEven)
+{
+    const struct {
+        double value;
+        int64_t expected;
+    } cases[] = {
+        {2524500000.5, 2524500000}, {2524500001.5, 2524500002}, {-4294967296.5, -4294967296},
+        {229500000.4, 229500000}, {1e300, INT64_MAX}, {-1e300, INT64_MIN}, {9223372036854775807.0, INT64_MAX},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RoundToInt64(c.value), c.expected) << c.value;
+}

@@ -1,11 +1,29 @@
-// Risk: a flashed package does not reach the unit byte for byte (pieces, chunks, the database block, the version page) or the bar misleads.
+// Risk: a flashed package does not reach the unit byte for byte (pieces, chunks, the database block, the version page) or the bar misleads, also once the members add up past 2 GiB.
 #include "FlasherTestSupport.h"
+
+#include <QFileInfo>
 
 #include <algorithm>
 
 namespace {
 
 constexpr int32_t kBlock = usbMessageHandler::kFlashBlockSize;
+constexpr int32_t kFlashBlocks = 512; // the simulated unit's 8 MiB
+
+// 255 members, all pointing at the first one's data: a small package whose
+// lengths add up to 255 times that data.
+FyxPackageSpec SharedDataPackage(FyxPackageSpec package, const FyxMemberSpec& first)
+{
+    package.Members = {first};
+    for (int i = 1; i < 255; ++i) {
+        FyxMemberSpec member;
+        member.Name = QStringLiteral("M%1.BIN").arg(i);
+        member.Block = first.Block;
+        member.DataOf = 0;
+        package.Members.append(member);
+    }
+    return package;
+}
 
 } // namespace
 
@@ -148,4 +166,43 @@ TEST_F(FlasherTest, NothingToWriteStillWritesTheVersion)
     EXPECT_TRUE(Calls(QStringLiteral("flashCmd")).isEmpty());
     EXPECT_EQ(Firmware(), QStringLiteral("2.5.300"));
     EXPECT_EQ(std::ranges::max(bar.values), 0);
+}
+
+TEST_F(FlasherTest, CheckingMembersThatAddUpPast2GiBCountsOnWithoutWrapping)
+{
+    // 255 x 9,000,000 bytes: 2,295,000,000 to check. The data runs past the
+    // unit's flash, which refuses the chunk at block 510.
+    const FyxMemberSpec first = Pattern(10, 9000000);
+    const QString path = Write(QStringLiteral("FW_EN.fyx"), SharedDataPackage(Package({}), first));
+    ASSERT_LT(QFileInfo(path).size(), 9100000);
+
+    EXPECT_FALSE(Flash(path));
+
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].prompt, QStringLiteral("A problem occurred while flashing Block 510\r\n\r\nWould you like to Retry?"));
+    const qsizetype written = (kFlashBlocks - 10 - 2) * qsizetype{kBlock};
+    EXPECT_EQ(FlashAt(10, written), first.Data.left(written)) << "every member passed its check";
+    EXPECT_TRUE(Calls(QStringLiteral("burnPageCmd")).isEmpty());
+    // Checking showed a tenth of 2,295,000,000 of 2,524,500,000, step by step.
+    EXPECT_TRUE(std::ranges::is_sorted(bar.values));
+    EXPECT_EQ(bar.values.front(), 0);
+    EXPECT_EQ(bar.values.back(), 9);
+}
+
+TEST_F(FlasherTest, WritingMembersThatAddUpPast2GiBEndsFull)
+{
+    // 255 times the whole flash: 2,139,095,040 bytes, 2,353,004,544 counted
+    // with the check's share.
+    const FyxMemberSpec first = Pattern(0, kFlashBlocks * kBlock);
+
+    EXPECT_TRUE(Flash(Write(QStringLiteral("FW_EN.fyx"), SharedDataPackage(Package({}), first))));
+
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_EQ(Calls(QStringLiteral("flashCmd")).size(), 255 * kFlashBlocks / 4);
+    // The version page is the last write, over the data.
+    QByteArray expected = first.Data;
+    expected.replace(785920, 512, QByteArray::fromHex("00020005012C") + QByteArray(506, '\xFF'));
+    EXPECT_EQ(FlashAt(0, kFlashBlocks * kBlock), expected);
+    EXPECT_TRUE(std::ranges::is_sorted(bar.values));
+    EXPECT_EQ(bar.values.back(), 100);
 }

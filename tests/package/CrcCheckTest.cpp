@@ -25,8 +25,8 @@ TEST_F(CrcCheck, StandardCrc32PassesAndAnyDifferenceFails)
     ASSERT_EQ(fyx.OpenFile(Write("fw_en.fyx", Package({digits, empty, emptyWithCrc, large, flipped}))),
               FYXclass::kOpened);
     RecordingBar bar;
-    int32_t done = 0;
-    int32_t total = 1000000;
+    int64_t done = 0;
+    int64_t total = 1000000;
     EXPECT_TRUE(fyx.CheckCRC(1, bar, done, total));
     // An empty member's register goes straight to its final value, 0.
     EXPECT_TRUE(fyx.CheckCRC(2, bar, done, total));
@@ -42,11 +42,11 @@ TEST_F(CrcCheck, ReadsInChunksAndLeavesThePositionAfterTheMember)
     ASSERT_EQ(fyx.OpenFile(Write("fw_en.fyx", Package({Member(10, PatternBytes(10000, 1)), Member(20, "tail")}))),
               FYXclass::kOpened);
     RecordingBar bar;
-    int32_t done = 0;
-    int32_t total = 11000;
+    int64_t done = 0;
+    int64_t total = 11000;
     bar.watchedCount = &done;
     ASSERT_TRUE(fyx.CheckCRC(1, bar, done, total));
-    EXPECT_EQ(bar.countsSeen, (std::vector<int32_t>{4096, 8192, 10000}));
+    EXPECT_EQ(bar.countsSeen, (std::vector<int64_t>{4096, 8192, 10000}));
     // Done 4096, 8192, 10000: a tenth of each (410, 819, 1000) of 11000.
     EXPECT_EQ(bar.values, (std::vector<int32_t>{4, 7, 9}));
     EXPECT_EQ(platform::NumberedFilePosition(fyx.Handle()), fyx.FilePos(1) - 1 + 10000);
@@ -56,7 +56,7 @@ TEST_F(CrcCheck, ReadsInChunksAndLeavesThePositionAfterTheMember)
 TEST_F(CrcCheck, ShowsATenthOfTheRunningCountRoundedHalfToEven)
 {
     const struct {
-        int32_t doneBefore;
+        int64_t doneBefore;
         int32_t length;
         int32_t total;
         std::vector<int32_t> shown;
@@ -72,8 +72,8 @@ TEST_F(CrcCheck, ShowsATenthOfTheRunningCountRoundedHalfToEven)
         ASSERT_EQ(fyx.OpenFile(Write("fw_en.fyx", Package({Member(1, PatternBytes(c.length, 9))}))),
                   FYXclass::kOpened);
         RecordingBar bar;
-        int32_t done = c.doneBefore;
-        int32_t total = c.total;
+        int64_t done = c.doneBefore;
+        int64_t total = c.total;
         EXPECT_TRUE(fyx.CheckCRC(1, bar, done, total));
         EXPECT_EQ(done, c.doneBefore + c.length);
         EXPECT_EQ(total, c.total);
@@ -86,8 +86,8 @@ TEST_F(CrcCheck, ClosedObjectOrIndexOutOfRangeDoesNothing)
     const QString path = Write("fw_en.fyx", Package({Member(10, "data")}));
     FYXclass fyx;
     RecordingBar bar;
-    int32_t done = 7;
-    int32_t total = 100;
+    int64_t done = 7;
+    int64_t total = 100;
     EXPECT_FALSE(fyx.CheckCRC(1, bar, done, total));
     ASSERT_EQ(fyx.OpenFile(path), FYXclass::kOpened);
     EXPECT_FALSE(fyx.CheckCRC(0, bar, done, total));
@@ -101,13 +101,16 @@ TEST_F(CrcCheck, ClosedObjectOrIndexOutOfRangeDoesNothing)
 TEST(Progress, PercentOfTotalRoundedHalfToEvenCappedAt100)
 {
     const struct {
-        int32_t done;
-        int32_t total;
+        int64_t done;
+        int64_t total;
         int32_t percent;
     } cases[] = {
         {0, 0, 0}, {5, 0, 0},
         {100, 4400, 2}, {400, 4400, 9}, {1400, 4400, 32}, {4400, 4400, 100},
         {5000, 4400, 100}, {1, 200, 0}, {3, 200, 2}, {-50, 100, -50},
+        // Counts past 2 GiB (members sharing their data).
+        {229500000, 2524500000, 9}, {3000000000, 4000000000, 75}, {2524500000, 2524500000, 100},
+        {6000000000, 4000000000, 100},
     };
     for (const auto& c : cases) {
         RecordingBar bar;

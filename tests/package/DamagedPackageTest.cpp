@@ -89,8 +89,8 @@ TEST_F(DamagedPackage, FailingReadsWhileCheckingFailTheCheck)
         ASSERT_EQ(fyx.OpenFile(path), FYXclass::kOpened);
         platform::FailFileOperationsAfter(operations);
         RecordingBar bar;
-        int32_t done = 0;
-        int32_t total = 5720;
+        int64_t done = 0;
+        int64_t total = 5720;
         EXPECT_FALSE(fyx.CheckCRC(1, bar, done, total)) << operations;
         EXPECT_EQ(done, operations == 2 ? 4096 : 0) << operations;
         EXPECT_EQ(bar.values.size(), operations == 2 ? 1u : 0u) << operations;

@@ -60,8 +60,8 @@ TEST_F(MkfyxTool, WritesThePackageTheCommandLineDescribes)
     EXPECT_EQ(platform::ReadNumberedFile(fyx.Handle(), 20000), PatternBytes(20000, 7));
 
     RecordingBar bar;
-    int32_t done = 0;
-    int32_t total = 0;
+    int64_t done = 0;
+    int64_t total = 0;
     EXPECT_TRUE(fyx.CheckCRC(1, bar, done, total));
     EXPECT_FALSE(fyx.CheckCRC(2, bar, done, total)); // the stored CRC is a lie
 }

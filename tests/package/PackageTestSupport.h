@@ -23,8 +23,8 @@ public:
     }
     std::vector<int32_t> values;
     // The caller's running count at each update, when watched.
-    const int32_t* watchedCount = nullptr;
-    std::vector<int32_t> countsSeen;
+    const int64_t* watchedCount = nullptr;
+    std::vector<int64_t> countsSeen;
 };
 
 class PackageFolder : public ::testing::Test {

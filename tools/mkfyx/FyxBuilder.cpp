@@ -49,11 +49,15 @@ FyxBuildResult BuildFyx(const FyxPackageSpec& package)
         return {{}, QStringLiteral("a package holds at most %1 members").arg(kFyxMaxFileCount)};
     QList<QByteArray> names;
     qsizetype total = kFyxHeaderSize;
-    for (const FyxMemberSpec& member : package.Members) {
+    for (qsizetype i = 0; i < package.Members.size(); ++i) {
+        const FyxMemberSpec& member = package.Members[i];
         names.append(platform::ToAnsi(member.Name));
         if (names.last().size() > kFyxMaxNameLength)
             return {{}, QStringLiteral("member name longer than %1 bytes: %2").arg(kFyxMaxNameLength).arg(member.Name)};
-        total += member.Data.size();
+        if (member.DataOf && (*member.DataOf < 0 || *member.DataOf >= i))
+            return {{}, QStringLiteral("member %1 shares the data of no earlier member").arg(i + 1)};
+        if (!member.DataOf)
+            total += member.Data.size();
     }
     total += TableSize(names);
     if (total > std::numeric_limits<int32_t>::max())
@@ -69,9 +73,25 @@ FyxBuildResult BuildFyx(const FyxPackageSpec& package)
     AppendText(bytes, package.Time, kFyxTimeLength);
     bytes.append(static_cast<char>(package.Members.size()));
 
+    // Where each member's data lies, as the table states it.
+    struct StoredData {
+        int32_t Pos;
+        int32_t Len;
+        int32_t CRC;
+    };
+    QList<StoredData> stored;
     qsizetype dataOffset = kFyxHeaderSize + TableSize(names);
     for (qsizetype i = 0; i < package.Members.size(); ++i) {
         const FyxMemberSpec& member = package.Members[i];
+        StoredData data;
+        if (member.DataOf) {
+            data = stored[*member.DataOf];
+        } else {
+            data = {static_cast<int32_t>(dataOffset + 1), static_cast<int32_t>(member.Data.size()),
+                    static_cast<int32_t>(FyxCrc32(member.Data))};
+            dataOffset += member.Data.size();
+        }
+        stored.append(data);
         bytes.append(static_cast<char>(names[i].size()));
         bytes.append(names[i]);
         AppendInt16(bytes, member.Major);
@@ -80,13 +100,14 @@ FyxBuildResult BuildFyx(const FyxPackageSpec& package)
         AppendText(bytes, member.Date, kFyxDateLength);
         AppendText(bytes, member.Time, kFyxTimeLength);
         AppendInt32(bytes, member.Block);
-        AppendInt32(bytes, member.CRC.value_or(static_cast<int32_t>(FyxCrc32(member.Data))));
-        AppendInt32(bytes, member.Pos.value_or(static_cast<int32_t>(dataOffset + 1)));
-        AppendInt32(bytes, member.Len.value_or(static_cast<int32_t>(member.Data.size())));
-        dataOffset += member.Data.size();
+        AppendInt32(bytes, member.CRC.value_or(data.CRC));
+        AppendInt32(bytes, member.Pos.value_or(data.Pos));
+        AppendInt32(bytes, member.Len.value_or(data.Len));
     }
-    for (const FyxMemberSpec& member : package.Members)
-        bytes.append(member.Data);
+    for (const FyxMemberSpec& member : package.Members) {
+        if (!member.DataOf)
+            bytes.append(member.Data);
+    }
     return {bytes, {}};
 }
 

@@ -20,6 +20,10 @@ struct FyxMemberSpec {
     QString Time; // blank-padded or cut to 8 characters
     int32_t Block = 0;
     QByteArray Data;
+    // Points this member at the data of the earlier member with this index
+    // (from 0): its position, length and CRC-32 become that member's and its
+    // own Data is not stored, so large sound packages stay small.
+    std::optional<qsizetype> DataOf;
     // Stored in place of the true values when set (damaged packages).
     std::optional<int32_t> CRC;
     std::optional<int32_t> Pos;
@@ -42,7 +46,8 @@ struct FyxBuildResult {
 };
 
 // The package file's bytes; an error for more than 255 members, a name longer
-// than 255 bytes, or a package too large for 32-bit positions.
+// than 255 bytes, a DataOf that names no earlier member, or a package too
+// large for 32-bit positions.
 FyxBuildResult BuildFyx(const FyxPackageSpec& package);
 
 // Builds the package and writes it whole to `path`, keeping only its first
