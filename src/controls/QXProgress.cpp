@@ -63,7 +63,14 @@ void QXProgress::SetValue(int32_t value)
 {
     ValidateValue(value, Bound::Value);
     value_ = value;
-    Changed(QStringLiteral("Value"));
+    emit PropertyChanged(QStringLiteral("Value"));
+    // The value moves only the fill's edge: the canvas stands, and an edge
+    // that stays where it was leaves the bar as drawn (a bar that was not
+    // laid out at its size yet is laid out first).
+    if (size() != laidOut_)
+        UpdateControl();
+    else if (drawnFill_ && FillWidth() != *drawnFill_)
+        DrawProgress();
 }
 
 void QXProgress::SetErrorsOn(bool errorsOn)
@@ -198,6 +205,7 @@ void QXProgress::UpdateControl()
 
 void QXProgress::BuildCanvas()
 {
+    drawnFill_.reset();
     if (imageRepStep_ == 0)
         return;
     canvas_->SetPicture(QImage());
@@ -219,21 +227,28 @@ void QXProgress::BuildCanvas()
 
 void QXProgress::DrawProgress()
 {
-    const int64_t range = static_cast<int64_t>(max_) - min_;
     progress_->SetPicture(backPicture_);
-    // Saved properties may hold no range or a value outside it: the bar
-    // then shows no fill, or stops at its ends.
-    const double percent = range > 0 ? std::clamp((static_cast<double>(value_) - min_) / range * 100, 0.0, 100.0) : 0.0;
-    const int innerWidth = progress_->ScaleWidth();
+    const int fill = FillWidth();
     const int innerHeight = progress_->ScaleHeight();
-    const int fill = static_cast<int>(std::floor(innerWidth / 100.0 * percent));
     progress_->BitBlt(0, 0, fill, innerHeight, *canvas_, 0, 0);
     if (leadMarker_) {
         const int head = DrawnHeadWidth();
         progress_->BitBlt(fill, 0, head, innerHeight, *canvas_, canvas_->ScaleWidth() - head, 0);
     }
-    progress_->Refresh();
+    drawnFill_ = fill;
+    // Painted at the next pass of the message loop, which the callers run
+    // after every step; several steps before it make one paint.
+    progress_->update();
     emit Change();
+}
+
+int QXProgress::FillWidth() const
+{
+    const int64_t range = static_cast<int64_t>(max_) - min_;
+    // Saved properties may hold no range or a value outside it: the bar
+    // then shows no fill, or stops at its ends.
+    const double percent = range > 0 ? std::clamp((static_cast<double>(value_) - min_) / range * 100, 0.0, 100.0) : 0.0;
+    return static_cast<int>(std::floor(progress_->ScaleWidth() / 100.0 * percent));
 }
 
 int QXProgress::DrawnHeadWidth() const

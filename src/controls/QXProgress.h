@@ -7,6 +7,10 @@
 // while ErrorsOn, and raises Change after every redraw. The control always
 // takes the bar's height.
 //
+// Setting Value redraws only when the fill's edge moves, and the screen shows
+// the new bar at the next pass of the message loop; every other accepted
+// property rebuilds the whole bar.
+//
 // A new bar draws nothing until InitProperties (new) or ReadProperties
 // (saved) has run.
 
@@ -17,6 +21,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <optional>
 
 namespace platform {
 class PictureBox;
@@ -78,6 +83,8 @@ private:
     void UpdateControl();
     void BuildCanvas();
     void DrawProgress();
+    // The fill's width in pixels for the current value.
+    int FillWidth() const;
     // The head as drawn: none when negative, at most the whole progress
     // picture (saved properties may ask for more).
     int DrawnHeadWidth() const;
@@ -103,6 +110,8 @@ private:
     platform::PictureBox* canvas_;
     platform::PictureBox* progress_;
     QSize laidOut_;
+    // The fill the bar shows; none until the canvas is built.
+    std::optional<int> drawnFill_;
 };
 
 } // namespace controls

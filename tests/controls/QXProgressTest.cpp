@@ -1,15 +1,18 @@
-// Risk: the picture progress bar fills the wrong width, draws the wrong strips, accepts values it must refuse, fails on odd saved states, or loses its saved properties.
+// Risk: the picture progress bar fills the wrong width, draws the wrong strips, accepts values it must refuse, fails on odd saved states, loses its saved properties, redraws for nothing or leaves a moved fill off the screen.
 #include "ControlImages.h"
 #include "ModalAnswers.h"
+#include "OnScreen.h"
 
 #include "app/ProgramState.h"
 #include "app/Languages.h"
 #include "controls/QXProgress.h"
+#include "platform/core/MessageLoop.h"
 #include "platform/forms/Colors.h"
 #include "platform/forms/PictureBox.h"
 #include "platform/forms/Twips.h"
 
 #include <QSignalSpy>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -64,6 +67,42 @@ int FillOf(const QXProgress& bar)
         ++fill;
     return fill;
 }
+
+// The fill as the screen shows it.
+int FillOnScreen(QXProgress& bar)
+{
+    const QImage shown = testsupport::OnScreen(bar);
+    const int inset = 2; // the sunken border
+    int fill = 0;
+    while (inset + fill < shown.width() && shown.pixel(inset + fill, inset + 5) != kBack)
+        ++fill;
+    return fill;
+}
+
+// The images of the bar's picture boxes, or of its hidden ones (the strip
+// picture and the canvas): a key changes whenever its box draws.
+QList<qint64> ImageKeys(const QXProgress& bar, bool hiddenOnly = false)
+{
+    QList<qint64> keys;
+    for (const platform::PictureBox* box : bar.findChildren<const platform::PictureBox*>()) {
+        if (!hiddenOnly || box->isHidden())
+            keys.append(box->Image().cacheKey());
+    }
+    return keys;
+}
+
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(const QWidget& widget) { const_cast<QWidget&>(widget).installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        paints += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+};
 
 class QXProgressTest : public ::testing::Test {
 protected:
@@ -277,10 +316,43 @@ TEST_F(QXProgressTest, FractionalSizesReadBackRoundedHalfToEven)
 TEST_F(QXProgressTest, TheProgramSetsItThroughTheProgressInterface)
 {
     ProgressBar& display = bar;
+    QSignalSpy changed(&bar, &QXProgress::PropertyChanged);
     QSignalSpy redrawn(&bar, &QXProgress::Change);
     display.SetValue(25);
     display.SetValue(25);
     EXPECT_EQ(bar.Value(), 25);
-    EXPECT_EQ(redrawn.count(), 2); // every write redraws
+    EXPECT_EQ(changed.count(), 2);
+    EXPECT_EQ(redrawn.count(), 1); // the same value draws nothing new
     EXPECT_EQ(FillOf(bar), 100);
+}
+
+TEST_F(QXProgressTest, OnlyAMovedFillIsDrawnAndTheNextPassOfTheLoopShowsIt)
+{
+    bar.SetMax(1000); // values 50 to 52 all fill 20 of the 401 pixels
+    bar.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
+    platform::DoEvents();
+    ASSERT_EQ(FillOnScreen(bar), 20);
+    const PaintCounter counter(bar.Bar());
+    const QList<qint64> keys = ImageKeys(bar);
+    const QList<qint64> hiddenKeys = ImageKeys(bar, true);
+    ASSERT_EQ(hiddenKeys.size(), 2);
+    QSignalSpy redrawn(&bar, &QXProgress::Change);
+
+    for (const int value : {50, 51, 52})
+        bar.SetValue(value);
+    platform::DoEvents();
+    EXPECT_EQ(bar.Value(), 52);
+    EXPECT_EQ(ImageKeys(bar), keys) << "no picture box drew, the canvas was not rebuilt";
+    EXPECT_TRUE(redrawn.isEmpty());
+    EXPECT_EQ(counter.paints, 0);
+
+    bar.SetValue(300);
+    bar.SetValue(400);
+    EXPECT_EQ(FillOnScreen(bar), 20) << "painted by the loop, not at once";
+    platform::DoEvents();
+    EXPECT_EQ(FillOnScreen(bar), 160);
+    EXPECT_EQ(counter.paints, 1) << "two steps between passes paint once";
+    EXPECT_EQ(redrawn.count(), 2);
+    EXPECT_EQ(ImageKeys(bar, true), hiddenKeys) << "the canvas stands";
 }

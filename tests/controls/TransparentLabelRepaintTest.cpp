@@ -1,5 +1,6 @@
 // Risk: a transparent label given a shorter caption leaves the old text's pixels on screen instead of what lies behind.
 #include "ControlImages.h"
+#include "OnScreen.h"
 
 #include "controls/Fonts.h"
 #include "controls/UnicodeLabel.h"
@@ -7,22 +8,16 @@
 #include "platform/forms/PictureBox.h"
 
 #include <QApplication>
-#include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
 
 using namespace controls;
 using namespace controls_test;
+using testsupport::OnScreen;
 
 namespace {
 
 const int32_t kPictureGreen = platform::RgbColor(0, 160, 0);
-
-// What the window shows on its screen now (not a fresh render of it).
-QImage OnScreen(QWidget& window)
-{
-    return window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
-}
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "platform/core/MessageLoop.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QThread>
 
 namespace platform {
@@ -13,6 +14,9 @@ void DoEvents()
 
 void Sleep(int milliseconds)
 {
+    // A window's paints wait for it as update requests.
+    if (QCoreApplication::instance())
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
     if (milliseconds > 0)
         QThread::msleep(static_cast<unsigned long>(milliseconds));
 }

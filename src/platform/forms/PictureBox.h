@@ -1,7 +1,9 @@
 #pragma once
 // A picture box with a persistent image in pixel units. Drawing goes into the
 // image and stays until it is cleared; the screen shows it at the next
-// Refresh or repaint, never because of the drawing alone. The image always
+// Refresh or repaint, never because of the drawing alone. Refresh paints at
+// once; `update()` asks for a paint that the next pass of the message loop
+// (or a sleep) performs, so drawing repeated between passes paints once. The image always
 // has the box's inner size; the background colour fills it, with the
 // background picture (when one is set) drawn at its top left corner.
 
@@ -58,7 +60,8 @@ public:
     void BitBlt(int x, int y, int width, int height, const QImage& source, int sourceX, int sourceY);
     void BitBlt(int x, int y, int width, int height, const PictureBox& source, int sourceX, int sourceY);
 
-    // Shows the image on the screen now.
+    // Shows the image on the screen now, also when no pass of the message
+    // loop follows.
     void Refresh();
 
     MousePointer Pointer() const { return pointer_; }

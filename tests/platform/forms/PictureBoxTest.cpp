@@ -1,4 +1,7 @@
-// Risk: picture-box drawing that is lost, erased at the wrong moment, or copied to the wrong pixels.
+// Risk: picture-box drawing that is lost, erased at the wrong moment, copied to the wrong pixels, or kept off the screen.
+#include "OnScreen.h"
+
+#include "platform/core/MessageLoop.h"
 #include "platform/forms/Colors.h"
 #include "platform/forms/PictureBox.h"
 
@@ -52,6 +55,29 @@ TEST(PictureBox, RefreshShowsTheImageOnScreen)
     const QImage shown = box.grab().toImage();
     EXPECT_EQ(shown.pixel(2, 2) & 0xFFFFFF, qRgb(0, 255, 0) & 0xFFFFFF);
     EXPECT_EQ(shown.pixel(5, 5) & 0xFFFFFF, qRgb(0, 0, 255) & 0xFFFFFF);
+}
+
+TEST(PictureBox, AskedPaintReachesTheScreenAtTheNextPassOrBeforeASleep)
+{
+    PictureBox box;
+    box.resize(8, 8);
+    box.SetBackColor(kBlue);
+    box.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+    platform::DoEvents();
+    const auto shownAt = [&](int x, int y) { return testsupport::OnScreen(box).pixel(x, y) & 0xFFFFFF; };
+
+    box.SetPixel(2, 2, kGreen);
+    box.update();
+    EXPECT_EQ(shownAt(2, 2), qRgb(0, 0, 255) & 0xFFFFFF) << "not painted at once";
+    platform::DoEvents();
+    EXPECT_EQ(shownAt(2, 2), qRgb(0, 255, 0) & 0xFFFFFF);
+
+    // A pause takes no input but shows what was drawn before it.
+    box.SetPixel(3, 3, kRed);
+    box.update();
+    platform::Sleep(0);
+    EXPECT_EQ(shownAt(3, 3), qRgb(255, 0, 0) & 0xFFFFFF);
 }
 
 TEST(PictureBox, BackColorErasesToTheNewColourShowingTheBackgroundPicture)
