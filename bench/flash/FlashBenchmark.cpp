@@ -1,28 +1,48 @@
-// Checks and flashes a 16 MiB package into the simulated unit. Prints the CRC
-// pass's throughput against zlib's crc32 over the same bytes in memory, the
-// whole flash against a plain copy of the members into a flash image, and
-// where the flash's time goes.
+// Checks and flashes a 16 MiB package into a simulated unit of its own with
+// the main window's progress bar shown, the path the user waits on, and sets
+// it against references in the same run. Each round runs, in an order that
+// alternates from round to round:
+//   - the flash with the real bar (a QXProgress read from the window's design,
+//     shown in a window, painted by the message loop's passes);
+//   - the same flash with a bar that draws nothing;
+//   - zlib's crc32 over the members' bytes in memory;
+//   - a plain copy of the members from the package into the flash image.
+// It prints min, median and max over the rounds of the paired ratios: the CRC
+// pass with the bar against crc32, the whole flash with the bar against the
+// flash with no bar and against the plain copy.
 //
-// usage: bench_flash [rounds]   (default 3; the best round counts)
+// usage: bench_flash [rounds]   (default 9)
+// The offscreen platform unless QT_QPA_PLATFORM names another (xcb under
+// xvfb-run, say).
 #include "FyxBuilder.h"
 
 #include "app/Languages.h"
 #include "app/ProgramState.h"
 #include "app/UserInterface.h"
+#include "controls/QXProgress.h"
 #include "device/Flasher.h"
 #include "device/UsbMessageHandler.h"
+#include "platform/core/MessageLoop.h"
 #include "platform/driver/DriverLibrary.h"
+#include "platform/forms/PictureBox.h"
+#include "resources/UnitLayout.h"
+#include "ui/window/ProgressBarDesign.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QWidget>
+#include <QWindow>
 
 #include <zlib.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -75,28 +95,65 @@ public:
     void SetValue(int32_t) override {}
 };
 
+class PaintCounter final : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        paints += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+};
+
+// The panel's bar as the window builds it, as wide as its back picture, alone
+// in a shown window.
+class ShownBar {
+public:
+    ShownBar()
+    {
+        window_.setWindowTitle(QStringLiteral("bench_flash"));
+        bar_ = new controls::QXProgress(&window_);
+        bar_->resize(resources::kProgressBackWidth, 0);
+        bar_->ReadProperties(ui::ProgressBarDesign());
+        window_.resize(bar_->size());
+        const_cast<platform::PictureBox&>(bar_->Bar()).installEventFilter(&paints_);
+        window_.show();
+        QElapsedTimer waited;
+        waited.start();
+        while (!(window_.windowHandle() && window_.windowHandle()->isExposed()) && waited.elapsed() < 5000)
+            platform::DoEvents();
+        platform::DoEvents();
+    }
+
+    controls::QXProgress& Bar() { return *bar_; }
+    int Paints() const { return paints_.paints; }
+
+private:
+    PaintCounter paints_;
+    QWidget window_;
+    controls::QXProgress* bar_;
+};
+
 struct FlashRun {
     bool ok = false;
     double seconds = 0;
-    double crcSeconds = 0;   // from the start to the poll after the last member's check
-    double pollSeconds = 0;  // inside the poll routine (one battery read each)
-    int polls = 0;
+    double crcSeconds = 0; // from the start to the poll after the last member's check
 };
 
-FlashRun FlashOnce(const QString& path, int memberCount)
+FlashRun FlashOnce(const QString& path, int memberCount, ProgressBar& bar)
 {
     FlashRun run;
-    NoBar bar;
+    int polls = 0;
     QElapsedTimer total;
-    QElapsedTimer poll;
     total.start();
+    // The window's poll reads the battery between steps.
     run.ok = usbMessageHandler::FlashFirmware(path, false, bar, [&] {
-        if (++run.polls == memberCount)
+        if (++polls == memberCount)
             run.crcSeconds = total.nsecsElapsed() / 1e9;
-        poll.start();
         float volts = 0;
         usbMessageHandler::GetBatteryLevel(volts);
-        run.pollSeconds += poll.nsecsElapsed() / 1e9;
     });
     run.seconds = total.nsecsElapsed() / 1e9;
     return run;
@@ -142,32 +199,32 @@ double PlainCopySeconds(const QString& packagePath, const FyxPackageSpec& packag
     return timer.nsecsElapsed() / 1e9;
 }
 
-// The bare driver cost: the same number of chunk writes, straight to the
-// library within one opening of the link.
-double DriverWriteSeconds(qint64 bytes)
+struct Spread {
+    double min, median, max;
+};
+
+Spread SpreadOf(std::vector<double> values)
 {
-    const QByteArray chunk(kChunkSize, '\x5A');
-    QElapsedTimer timer;
-    timer.start();
-    platform::driver::BulkOpen();
-    for (qint64 written = 0; written < bytes; written += kChunkSize)
-        platform::driver::flashCmd(static_cast<int32_t>((written % kFlashSize) / kBlockSize),
-                                   reinterpret_cast<const unsigned char*>(chunk.constData()), kChunkSize);
-    platform::driver::BulkClose();
-    return timer.nsecsElapsed() / 1e9;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    const double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    return {values.front(), median, values.back()};
 }
 
-double MiBPerSecond(qint64 bytes, double seconds)
+void PrintRatio(const char* what, const std::vector<double>& ratios)
 {
-    return seconds > 0 ? bytes / (1024.0 * 1024.0) / seconds : 0;
+    const Spread s = SpreadOf(ratios);
+    std::printf("  %-62s %6.2fx %6.2fx %6.2fx\n", what, s.min, s.median, s.max);
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    const int rounds = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 3;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int rounds = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 9;
     QTemporaryDir root;
     qputenv("LUMIVANE_UNIT_DIR", QFile::encodeName(root.filePath(QStringLiteral("unit"))));
     platform::SetDriverFolder(ProgramFolder());
@@ -182,63 +239,71 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot write the package: %s\n", qPrintable(error));
         return 1;
     }
-    qint64 payload = 0;
-    for (const FyxMemberSpec& member : package.Members)
-        payload += member.Data.size();
     const int memberCount = static_cast<int>(package.Members.size());
 
     // What the unit must hold afterwards: the last writes win.
     QByteArray expected(kFlashSize, '\xFF');
     for (const FyxMemberSpec& member : package.Members)
         expected.replace(member.Block * kBlockSize, member.Data.size(), member.Data);
+    const QString flashImage = root.filePath(QStringLiteral("unit/flash.bin"));
 
-    std::printf("flash of a %.1f MiB package (%d members, %.1f MiB of member data) into the simulated unit, %d rounds\n",
-                QFile(packagePath).size() / 1048576.0, memberCount, payload / 1048576.0, rounds);
-    FlashRun best;
-    best.seconds = 1e9;
-    double bestZlib = 1e9, bestCopy = 1e9, bestDriver = 1e9;
-    for (int round = 1; round <= rounds; ++round) {
+    ShownBar shown;
+    NoBar noBar;
+    std::printf("flash of a %.1f MiB package (%d members) into the simulated unit, the bar shown on the %s "
+                "platform, %d paired rounds\n",
+                QFile(packagePath).size() / 1048576.0, memberCount, qPrintable(QApplication::platformName()), rounds);
+
+    // One flash into a freshly set-up unit, checked byte for byte.
+    const auto flash = [&](ProgressBar& bar, FlashRun& run) {
         if (!UnitCtl({QStringLiteral("init"), QStringLiteral("--firmware"), QStringLiteral("2.0.0")})
             || !UnitCtl({QStringLiteral("plug")})) {
             std::fprintf(stderr, "unitctl failed\n");
-            return 1;
+            return false;
         }
-        const FlashRun run = FlashOnce(packagePath, memberCount);
-        QFile flash(root.filePath(QStringLiteral("unit/flash.bin")));
-        QByteArray held = flash.open(QIODevice::ReadOnly) ? flash.readAll() : QByteArray();
+        run = FlashOnce(packagePath, memberCount, bar);
+        QFile file(flashImage);
+        QByteArray held = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
         // The version page is the flasher's last write, over the boot area.
         const bool exact = held.size() == kFlashSize
             && held.mid(kVersionPageOffset, 6) == QByteArray::fromHex("00020005012C")
             && held.replace(kVersionPageOffset, 512, expected.mid(kVersionPageOffset, 512)) == expected;
-        if (!run.ok || !exact) {
-            std::fprintf(stderr, "round %d: flash %s\n", round, run.ok ? "not byte-exact" : "failed");
-            return 1;
-        }
+        if (!run.ok || !exact)
+            std::fprintf(stderr, "flash %s\n", run.ok ? "not byte-exact" : "failed");
+        return run.ok && exact;
+    };
+
+    std::vector<double> crcToZlib, crcNoBarToZlib, flashToNoBar, flashToCopy;
+    for (int round = 1; round <= rounds; ++round) {
+        FlashRun withBar, withoutBar;
+        double zlib = 0, copy = 0;
+        const int paintsBefore = shown.Paints();
         uLong combined = 0;
-        const double zlib = ZlibCrcSeconds(package, combined);
-        if (combined == 0)
-            std::fprintf(stderr, "round %d: the members' CRC-32s cancel out\n", round);
-        const double copy = PlainCopySeconds(packagePath, package, root.filePath(QStringLiteral("unit/flash.bin")));
-        const double driver = DriverWriteSeconds(payload);
-        std::printf("round %d: flash %.3f s (CRC pass %.3f s, writing %.3f s, of which polls %.3f s in %d), "
-                    "zlib crc32 %.4f s, plain copy %.4f s, bare driver writes %.3f s\n",
-                    round, run.seconds, run.crcSeconds, run.seconds - run.crcSeconds, run.pollSeconds, run.polls,
-                    zlib, copy, driver);
-        if (run.seconds < best.seconds)
-            best = run;
-        bestZlib = std::min(bestZlib, zlib);
-        bestCopy = std::min(bestCopy, copy);
-        bestDriver = std::min(bestDriver, driver);
+        const std::vector<std::function<bool()>> steps = {
+            [&] { return flash(shown.Bar(), withBar); },
+            [&] { return flash(noBar, withoutBar); },
+            [&] { return (zlib = ZlibCrcSeconds(package, combined)) > 0; },
+            // Into the image of the flash just made, which the next one sets up anew.
+            [&] { return (copy = PlainCopySeconds(packagePath, package, flashImage)) > 0; },
+        };
+        const std::vector<int> order = round % 2 ? std::vector<int>{0, 1, 2, 3} : std::vector<int>{3, 2, 1, 0};
+        for (const int step : order) {
+            if (!steps[static_cast<size_t>(step)]())
+                return 1;
+        }
+        std::printf("round %d: flash with the bar %.4f s (CRC pass %.4f s, %d paints), with no bar %.4f s "
+                    "(CRC pass %.4f s), zlib crc32 %.4f s, plain copy %.4f s\n",
+                    round, withBar.seconds, withBar.crcSeconds, shown.Paints() - paintsBefore, withoutBar.seconds,
+                    withoutBar.crcSeconds, zlib, copy);
+        crcToZlib.push_back(withBar.crcSeconds / zlib);
+        crcNoBarToZlib.push_back(withoutBar.crcSeconds / zlib);
+        flashToNoBar.push_back(withBar.seconds / withoutBar.seconds);
+        flashToCopy.push_back(withBar.seconds / copy);
     }
 
-    const double writeSeconds = best.seconds - best.crcSeconds;
-    std::printf("\nCRC pass: %.0f MiB/s; zlib crc32 in memory: %.0f MiB/s; ratio %.1fx slower\n",
-                MiBPerSecond(payload, best.crcSeconds), MiBPerSecond(payload, bestZlib), best.crcSeconds / bestZlib);
-    std::printf("whole flash: %.3f s (%.0f MiB/s); plain copy into the image: %.4f s (%.0f MiB/s); ratio %.1fx slower\n",
-                best.seconds, MiBPerSecond(payload, best.seconds), bestCopy, MiBPerSecond(payload, bestCopy),
-                best.seconds / bestCopy);
-    std::printf("shares of the flash: CRC pass %.0f%%, writing %.0f%% (bare driver writes alone %.0f%%, polls %.0f%%)\n",
-                100 * best.crcSeconds / best.seconds, 100 * writeSeconds / best.seconds,
-                100 * bestDriver / best.seconds, 100 * best.pollSeconds / best.seconds);
+    std::printf("\nratio over %d rounds (min, median, max):\n", rounds);
+    PrintRatio("CRC pass with the bar / zlib crc32 in memory", crcToZlib);
+    PrintRatio("CRC pass with no bar / zlib crc32 in memory (for reference)", crcNoBarToZlib);
+    PrintRatio("whole flash with the bar / the same flash with no bar", flashToNoBar);
+    PrintRatio("whole flash with the bar / plain copy into the flash image", flashToCopy);
     return 0;
 }

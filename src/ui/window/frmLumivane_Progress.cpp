@@ -12,10 +12,8 @@
 #include "net/HTTPClass.h"
 #include "package/Progress.h"
 #include "platform/forms/Colors.h"
-#include "resources/ResourcePaths.h"
 #include "ui/updates/UpdateLists.h"
-
-#include <QImage>
+#include "ui/window/ProgressBarDesign.h"
 
 namespace ui {
 namespace {
@@ -45,17 +43,6 @@ controls::PropertyBag LabelDesign(const QFont& font)
     design.WriteProperty(QStringLiteral("BackColor"), kPanelGrey);
     design.WriteProperty(QStringLiteral("ForeColor"), kPanelText);
     design.WriteProperty(QStringLiteral("Transparent"), true);
-    return design;
-}
-
-controls::PropertyBag BarDesign()
-{
-    controls::PropertyBag design;
-    design.WriteProperty(QStringLiteral("ProgressPicture"), QImage(QString::fromLatin1(resources::kProgressPicture)));
-    design.WriteProperty(QStringLiteral("BackPicture"), QImage(QString::fromLatin1(resources::kProgressBackPicture)));
-    design.WriteProperty(QStringLiteral("ImageRepStep"), 4.0f);
-    design.WriteProperty(QStringLiteral("BackColour"), platform::RgbColor(0, 0, 64));
-    design.WriteProperty(QStringLiteral("Value"), 50);
     return design;
 }
 
@@ -106,7 +93,7 @@ void frmLumivane::CreateProgressPanel()
         lblProgress[i] = NewLabel(this, QStringLiteral("lblProgress"), controls::ArialFont(10), kRowLabelHeight);
         Progress[i] = new controls::QXProgress(this);
         Progress[i]->resize(kLabelWidth, 0);
-        Progress[i]->ReadProperties(BarDesign());
+        Progress[i]->ReadProperties(ProgressBarDesign());
     }
 }
 
