@@ -65,11 +65,11 @@ void QXProgress::SetValue(int32_t value)
     value_ = value;
     emit PropertyChanged(QStringLiteral("Value"));
     // The value moves only the fill's edge: the canvas stands, and an edge
-    // that stays where it was leaves the bar as drawn (a bar that was not
-    // laid out at its size yet is laid out first).
-    if (size() != laidOut_)
+    // that stays where it was leaves the bar as drawn. A bar not built yet,
+    // or not laid out at its size, is built whole.
+    if (!drawnFill_ || size() != laidOut_)
         UpdateControl();
-    else if (drawnFill_ && FillWidth() != *drawnFill_)
+    else if (FillWidth() != *drawnFill_)
         DrawProgress();
 }
 

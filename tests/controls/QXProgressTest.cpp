@@ -324,6 +324,12 @@ TEST_F(QXProgressTest, TheProgramSetsItThroughTheProgressInterface)
     EXPECT_EQ(changed.count(), 2);
     EXPECT_EQ(redrawn.count(), 1); // the same value draws nothing new
     EXPECT_EQ(FillOf(bar), 100);
+
+    QXProgress fresh;
+    fresh.InitProperties();
+    QSignalSpy freshRedrawn(&fresh, &QXProgress::Change);
+    fresh.SetValue(25);
+    EXPECT_EQ(freshRedrawn.count(), 1) << "a new bar draws at its first value";
 }
 
 TEST_F(QXProgressTest, OnlyAMovedFillIsDrawnAndTheNextPassOfTheLoopShowsIt)
