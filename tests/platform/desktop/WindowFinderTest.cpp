@@ -2,7 +2,8 @@
 // replaced, or a missing display or window manager crashes the program.
 #include "platform/desktop/WindowFinder.h"
 
-#include <QProcess>
+#include "XServer.h"
+
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
@@ -28,25 +29,15 @@ protected:
     {
         if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
             return;
-        xvfb = new QProcess;
-        xvfb->start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"), QStringLiteral("-nolisten"),
-                                             QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-                                             QStringLiteral("320x240x24")});
-        while (xvfb->waitForReadyRead(10000) && !xvfb->canReadLine()) {
-        }
-        const QByteArray number = xvfb->readLine().trimmed();
-        if (!number.isEmpty())
-            display = ":" + number;
+        server = new testsupport::XServer;
+        if (server->IsRunning())
+            display = server->DisplayName();
     }
 
     static void TearDownTestSuite()
     {
-        if (xvfb) {
-            xvfb->terminate();
-            xvfb->waitForFinished(3000);
-            delete xvfb;
-            xvfb = nullptr;
-        }
+        delete server;
+        server = nullptr;
     }
 
     void SetUp() override
@@ -121,7 +112,7 @@ protected:
         return std::nullopt;
     }
 
-    static inline QProcess* xvfb = nullptr;
+    static inline testsupport::XServer* server = nullptr;
     static inline QByteArray display;
     Display* x = nullptr;
     Window root = 0;

@@ -1,0 +1,196 @@
+#include "XServer.h"
+
+#include "WaitFor.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <sys/prctl.h>
+
+#include <csignal>
+#include <functional>
+
+namespace testsupport {
+namespace {
+
+constexpr int kStartTimeoutMs = 10000;
+constexpr int kEndTimeoutMs = 3000;
+
+// Windows may vanish while they are looked at; Xlib's default handler would
+// end the test for that.
+int IgnoreXError(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
+// Runs `use` on a connection of its own to `display`.
+template <typename Result>
+Result WithDisplay(const QByteArray& display, Result none, const std::function<Result(Display*)>& use)
+{
+    Display* x = XOpenDisplay(display.constData());
+    if (!x)
+        return none;
+    const XErrorHandler previous = XSetErrorHandler(IgnoreXError);
+    Result result = use(x);
+    XSync(x, False);
+    XSetErrorHandler(previous);
+    XCloseDisplay(x);
+    return result;
+}
+
+// The raw items of a window's property of that type, empty when it has none.
+QByteArray Property(Display* x, Window w, const char* name, Atom type, int* format = nullptr)
+{
+    Atom actualType = None;
+    int actualFormat = 0;
+    unsigned long items = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    QByteArray bytes;
+    if (XGetWindowProperty(x, w, XInternAtom(x, name, False), 0, 4096, False, type, &actualType, &actualFormat, &items,
+                           &after, &data)
+            == Success
+        && data && actualType == type) {
+        // Xlib hands out 32-bit items as longs.
+        const qsizetype itemSize = actualFormat == 32 ? qsizetype(sizeof(long)) : actualFormat / 8;
+        bytes = QByteArray(reinterpret_cast<const char*>(data), qsizetype(items) * itemSize);
+        if (format)
+            *format = actualFormat;
+    }
+    if (data)
+        XFree(data);
+    return bytes;
+}
+
+QString TitleOf(Display* x, Window w)
+{
+    const QByteArray netName = Property(x, w, "_NET_WM_NAME", XInternAtom(x, "UTF8_STRING", False));
+    return netName.isEmpty() ? QString::fromLatin1(Property(x, w, "WM_NAME", XA_STRING)) : QString::fromUtf8(netName);
+}
+
+qint64 PidOf(Display* x, Window w)
+{
+    int format = 0;
+    const QByteArray pid = Property(x, w, "_NET_WM_PID", XA_CARDINAL, &format);
+    return format == 32 && pid.size() == qsizetype(sizeof(long)) ? *reinterpret_cast<const long*>(pid.constData()) : 0;
+}
+
+void CollectWindows(Display* x, Window parent, int depth, QList<ClientWindow>& found)
+{
+    Window root = 0;
+    Window parentOfParent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(x, parent, &root, &parentOfParent, &children, &count))
+        return;
+    for (unsigned int i = 0; i < count; ++i) {
+        const QString title = TitleOf(x, children[i]);
+        if (!title.isEmpty())
+            found.append({title, PidOf(x, children[i])});
+        if (depth < 4)
+            CollectWindows(x, children[i], depth + 1, found);
+    }
+    if (children)
+        XFree(children);
+}
+
+bool WindowManagerRuns(const QByteArray& display)
+{
+    return WithDisplay<bool>(display, false, [](Display* x) {
+        return !Property(x, DefaultRootWindow(x), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW).isEmpty();
+    });
+}
+
+// The server and its window manager end with the test process, however it
+// ends; the clients on the server then lose their display and end too.
+void EndWithThisProcess(QProcess& process)
+{
+    process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+}
+
+void End(QProcess& process)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(kEndTimeoutMs)) {
+        process.kill();
+        process.waitForFinished(kEndTimeoutMs);
+    }
+}
+
+} // namespace
+
+XServer::XServer(QSize screen)
+{
+    EndWithThisProcess(xvfb_);
+    const QString size = QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height());
+    xvfb_.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-noreset", "-nolisten", "tcp", "-screen", "0", size});
+    while (xvfb_.waitForReadyRead(kStartTimeoutMs) && !xvfb_.canReadLine()) {
+    }
+    const QByteArray number = xvfb_.readLine().trimmed();
+    if (!number.isEmpty())
+        display_ = ":" + number;
+}
+
+XServer::~XServer()
+{
+    EndClients();
+    End(windowManager_);
+    End(xvfb_);
+}
+
+bool XServer::StartWindowManager(QProcessEnvironment environment)
+{
+    environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display_));
+    windowManager_.setProcessEnvironment(environment);
+    windowManager_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    EndWithThisProcess(windowManager_);
+    windowManager_.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+    return windowManager_.waitForStarted(kStartTimeoutMs)
+        && WaitFor([&] { return WindowManagerRuns(display_); }, kStartTimeoutMs);
+}
+
+QList<ClientWindow> XServer::Windows() const
+{
+    return WithDisplay<QList<ClientWindow>>(display_, {}, [](Display* x) {
+        QList<ClientWindow> found;
+        CollectWindows(x, DefaultRootWindow(x), 0, found);
+        return found;
+    });
+}
+
+void XServer::EndClients()
+{
+    if (!IsRunning())
+        return;
+    QList<qint64> pids;
+    for (const ClientWindow& window : Windows()) {
+        const bool ours = window.Pid == QCoreApplication::applicationPid() || window.Pid == windowManager_.processId();
+        if (window.Pid > 0 && !ours && !pids.contains(window.Pid))
+            pids.append(window.Pid);
+    }
+    for (qint64 pid : pids)
+        ::kill(static_cast<pid_t>(pid), SIGTERM);
+    for (qint64 pid : pids) {
+        if (!WaitFor([&] { return !ProcessRunning(pid); }, kEndTimeoutMs))
+            ::kill(static_cast<pid_t>(pid), SIGKILL);
+    }
+}
+
+bool ProcessRunning(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    // "pid (name) state ...": the state follows the name's closing parenthesis.
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    return close >= 0 && line.size() > close + 2 && line[close + 2] != 'Z';
+}
+
+} // namespace testsupport

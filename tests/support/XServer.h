@@ -1,0 +1,52 @@
+#pragma once
+// A private X server (Xvfb) for one test, optionally managed by Debian's
+// openbox, so the windows a test opens touch nobody else's desktop. The
+// processes showing windows on it are ended with it.
+
+#include <QByteArray>
+#include <QList>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QSize>
+#include <QString>
+
+namespace testsupport {
+
+// A window some client put on the server: its title (_NET_WM_NAME, else
+// WM_NAME) and the process that owns it (_NET_WM_PID, 0 when unknown).
+struct ClientWindow {
+    QString Title;
+    qint64 Pid = 0;
+};
+
+class XServer {
+public:
+    explicit XServer(QSize screen = QSize(320, 240));
+    ~XServer();
+    XServer(const XServer&) = delete;
+    XServer& operator=(const XServer&) = delete;
+
+    bool IsRunning() const { return !display_.isEmpty(); }
+    // ":N", for DISPLAY.
+    QByteArray DisplayName() const { return display_; }
+
+    // Starts openbox on the server with `environment` (DISPLAY is set here)
+    // and waits until it manages windows. False when it did not come up.
+    bool StartWindowManager(QProcessEnvironment environment);
+
+    // Every titled window on the server, framed or not.
+    QList<ClientWindow> Windows() const;
+
+    // Ends the processes that show windows on the server (not this one).
+    void EndClients();
+
+private:
+    QProcess xvfb_;
+    QProcess windowManager_;
+    QByteArray display_;
+};
+
+// True while the process runs (a zombie has ended).
+bool ProcessRunning(qint64 pid);
+
+} // namespace testsupport
