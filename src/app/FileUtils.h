@@ -8,10 +8,12 @@
 
 #include <cstdint>
 
-// True when a top-level window has exactly this title (False without a display).
+// True when a top-level window shows this title: exactly it, or after a
+// viewer's name and ": " (platform/desktop/WindowTitle.h). False without a
+// display.
 bool WindowExists(const QString& title);
 
-// Asks the window with this title to close, then lets pending events run once
+// Asks the window showing this title to close, then lets pending events run once
 // when there was such a window. True when the request went out; it does not
 // wait for the window to close.
 bool CloseWindowByTitle(const QString& title);

@@ -1,5 +1,7 @@
 #include "platform/desktop/WindowFinder.h"
 
+#include "platform/desktop/WindowTitle.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -122,9 +124,9 @@ QString OldStyleName(const XConnection& x, Window w)
 bool HasTitle(const XConnection& x, Window w, const QString& title)
 {
     const std::optional<QByteArray> netName = Property(x, w, x.AtomNamed("_NET_WM_NAME"), x.AtomNamed("UTF8_STRING"));
-    if (netName && QString::fromUtf8(*netName) == title)
+    if (netName && TitleShows(QString::fromUtf8(*netName), title))
         return true;
-    return OldStyleName(x, w) == title;
+    return TitleShows(OldStyleName(x, w), title);
 }
 
 QList<Window> Children(const XConnection& x, Window w)

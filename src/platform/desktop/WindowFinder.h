@@ -1,13 +1,14 @@
 #pragma once
-// Top-level windows of the X display found by their exact title and asked to
-// close, as the program does with an open help window.
+// Top-level windows of the X display found by their title (the rule of
+// WindowTitle.h) and asked to close, as the program does with an open help
+// window.
 
 #include <QString>
 
 namespace platform {
 
-// True when a top-level window's _NET_WM_NAME or WM_NAME equals `title`.
-// False without an X display.
+// True when a top-level window's _NET_WM_NAME or WM_NAME shows `title`
+// (TitleShows). False without an X display.
 bool TopLevelWindowExists(const QString& title);
 
 enum class WindowCloseRequest {

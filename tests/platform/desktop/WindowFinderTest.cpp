@@ -1,6 +1,7 @@
 // Risk: the help window is not found or not closed before its file is
 // replaced, or a missing display or window manager crashes the program.
 #include "platform/desktop/WindowFinder.h"
+#include "platform/desktop/WindowTitle.h"
 
 #include "XServer.h"
 
@@ -120,10 +121,36 @@ protected:
 
 } // namespace
 
-TEST_F(WindowFinderTest, FindsTopLevelWindowsByExactTitle)
+TEST(WindowTitle, IsTheTitleItselfOrTheTitleAfterAViewersName)
+{
+    const QString help = QStringLiteral("Lumivane Upgrade Help");
+    const struct {
+        const char* windowTitle;
+        bool shows;
+    } cases[] = {
+        {"Lumivane Upgrade Help", true},
+        {"xCHM v. 1.35: Lumivane Upgrade Help", true},
+        {"A: B: Lumivane Upgrade Help", true},
+        {": Lumivane Upgrade Help", false},
+        {"xCHM:Lumivane Upgrade Help", false},
+        {"xCHM - Lumivane Upgrade Help", false},
+        {"xCHM v. 1.35: Lumivane Upgrade Help (2)", false},
+        {"xCHM v. 1.35: lumivane upgrade help", false},
+        {"Lumivane Upgrade", false},
+        {"Old Lumivane Upgrade Help", false},
+        {"", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::TitleShows(QString::fromUtf8(c.windowTitle), help), c.shows) << c.windowTitle;
+    EXPECT_TRUE(platform::TitleShows(QString(), QString()));
+    EXPECT_FALSE(platform::TitleShows(QStringLiteral("Viewer: "), QString()));
+}
+
+TEST_F(WindowFinderTest, FindsTopLevelWindowsByTitle)
 {
     CreateWindow(root, QStringLiteral("Lumivane Upgrade Help"), true);
-    CreateWindow(root, QStringLiteral("Hilfe \u00fcber \u0416"), true, true);
+    // A viewer's window showing a document titled so.
+    CreateWindow(root, QStringLiteral("Viewer 1.0: Hilfe \u00fcber \u0416"), true, true);
     // A window manager's frame holds the application's window.
     const Window frame = CreateWindow(root, QString(), false);
     const Window framed = CreateWindow(frame, QStringLiteral("Framed"), true);
@@ -134,6 +161,8 @@ TEST_F(WindowFinderTest, FindsTopLevelWindowsByExactTitle)
 
     EXPECT_TRUE(TopLevelWindowExists(QStringLiteral("Lumivane Upgrade Help")));
     EXPECT_TRUE(TopLevelWindowExists(QStringLiteral("Hilfe \u00fcber \u0416")));
+    EXPECT_TRUE(TopLevelWindowExists(QStringLiteral("Viewer 1.0: Hilfe \u00fcber \u0416")));
+    EXPECT_FALSE(TopLevelWindowExists(QStringLiteral("Hilfe")));
     EXPECT_TRUE(TopLevelWindowExists(QStringLiteral("Framed")));
     EXPECT_FALSE(TopLevelWindowExists(QStringLiteral("Lumivane Upgrade")));
     EXPECT_FALSE(TopLevelWindowExists(QStringLiteral("lumivane upgrade help")));
@@ -148,9 +177,12 @@ TEST_F(WindowFinderTest, CloseGoesToTheWindowManagerOrTheWindowItself)
         bool deleteProtocol;
         WindowCloseRequest result;
         const char* message; // the client message expected, if any
+        const char* title = "Help";
     } cases[] = {
         {"no manager", 0, true, WindowCloseRequest::Sent, "WM_PROTOCOLS"},
+        {"no manager, a viewer's window", 0, true, WindowCloseRequest::Sent, "WM_PROTOCOLS", "Viewer 1.0: Help"},
         {"manager", 1, true, WindowCloseRequest::Sent, "_NET_CLOSE_WINDOW"},
+        {"manager, a viewer's window", 1, true, WindowCloseRequest::Sent, "_NET_CLOSE_WINDOW", "Viewer 1.0: Help"},
         {"manager gone", 2, true, WindowCloseRequest::Sent, "WM_PROTOCOLS"},
         {"cannot be asked", 0, false, WindowCloseRequest::Failed, nullptr},
     };
@@ -158,7 +190,7 @@ TEST_F(WindowFinderTest, CloseGoesToTheWindowManagerOrTheWindowItself)
         SCOPED_TRACE(c.name);
         if (c.manager)
             PretendWindowManager(c.manager == 1);
-        const Window help = CreateWindow(root, QStringLiteral("Help"), c.deleteProtocol);
+        const Window help = CreateWindow(root, QString::fromLatin1(c.title), c.deleteProtocol);
 
         EXPECT_EQ(RequestTopLevelWindowClose(QStringLiteral("Help")), c.result);
         const std::optional<XClientMessageEvent> message = NextClientMessage();
