@@ -1,6 +1,7 @@
 #include "platform/desktop/OpenDialog.h"
 
 #include "platform/desktop/PathParts.h"
+#include "platform/forms/NativeWindow.h"
 
 #include <QFileDialog>
 #include <QStringList>
@@ -36,6 +37,8 @@ QString ShowOpenDialog(QWidget* owner, const QString& initialPath, const QString
     const QString name = platform::FileNamePart(initialPath);
     if (!name.isEmpty())
         dialog.selectFile(name);
+    dialog.winId();
+    platform::UseScreenColormap(dialog);
     if (dialog.exec() != QDialog::Accepted)
         return QString();
     return dialog.selectedFiles().value(0);

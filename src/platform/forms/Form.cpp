@@ -1,11 +1,13 @@
 #include "platform/forms/Form.h"
 
+#include "platform/forms/NativeWindow.h"
 #include "platform/forms/Twips.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QMouseEvent>
+#include <QShowEvent>
 #include <QWindow>
 
 namespace platform {
@@ -270,11 +272,26 @@ void Form::closeEvent(QCloseEvent* event)
         event->ignore();
 }
 
+void Form::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (event->spontaneous())
+        return;
+    UseScreenColormap(*this);
+    if (HasFixedBorder())
+        DeclareFixedBox(*this);
+}
+
 void Form::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
     if (!event->spontaneous())
         EndModalWait();
+}
+
+bool Form::HasFixedBorder() const
+{
+    return border_ == FormBorder::FixedDialog || border_ == FormBorder::FixedToolWindow;
 }
 
 QSize Form::FrameExtra() const
@@ -285,7 +302,7 @@ QSize Form::FrameExtra() const
 void Form::ApplyClientSize(QSize size)
 {
     size = size.expandedTo(QSize(0, 0));
-    if (border_ == FormBorder::FixedDialog || border_ == FormBorder::FixedToolWindow) {
+    if (HasFixedBorder()) {
         setFixedSize(size);
     } else {
         setMinimumSize(0, 0);

@@ -81,9 +81,13 @@ protected:
     virtual void Form_Unload(bool& cancel) { (void)cancel; }
 
     void closeEvent(QCloseEvent* event) override;
+    // Tells the display server what the border means before the window is
+    // mapped.
+    void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
+    bool HasFixedBorder() const;
     QSize FrameExtra() const;
     void ApplyClientSize(QSize size);
     void EndModalWait();

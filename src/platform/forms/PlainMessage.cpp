@@ -1,5 +1,7 @@
 #include "platform/forms/PlainMessage.h"
 
+#include "platform/forms/NativeWindow.h"
+
 #include <QApplication>
 #include <QMessageBox>
 
@@ -10,6 +12,10 @@ void ShowPlainMessageBox(const QString& text, MessageIcon icon, const QString& t
     QMessageBox box(icon == MessageIcon::Critical ? QMessageBox::Critical : QMessageBox::Warning, title, text,
                     QMessageBox::Ok);
     box.setWindowModality(Qt::ApplicationModal);
+    // The box sizes itself to its text and keeps that size.
+    box.winId();
+    UseScreenColormap(box);
+    DeclareFixedBox(box);
     box.exec();
 }
 
