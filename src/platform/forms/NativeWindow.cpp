@@ -102,4 +102,10 @@ void SyncWithDisplay()
         XSync(display, False);
 }
 
+void ShowNow(QWidget& widget)
+{
+    widget.repaint();
+    SyncWithDisplay();
+}
+
 } // namespace platform

@@ -26,4 +26,8 @@ void DeclareFixedBox(QWidget& window);
 // so what was painted is on the screen.
 void SyncWithDisplay();
 
+// Paints the widget and its children now and returns once the display server
+// has carried the painting out.
+void ShowNow(QWidget& widget);
+
 } // namespace platform

@@ -9,6 +9,7 @@
 #include "app/ProgramState.h"
 #include "lcd/LCDclass.h"
 #include "platform/core/MessageLoop.h"
+#include "platform/forms/NativeWindow.h"
 
 namespace ui {
 namespace {
@@ -197,6 +198,9 @@ void frmLumivane::PowerOff()
     SaveSettingsFile();
     LCD->SetBackColor(*ContrastColor(kDefaultContrast));
     ShowWelcome();
+    // Drawing alone shows nothing; the welcome screen must be on the screen
+    // before the voice and the unload hold the window.
+    platform::ShowNow(*picLCD);
     platform::DoEvents();
     Say(QStringLiteral("Goodbye"));
     Unload();
