@@ -12,7 +12,7 @@ packages=(
   zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libx11-dev
-  xvfb xauth x11-utils
+  xvfb xauth x11-utils x11-apps
   openbox
   xchm
   clang libclang-rt-14-dev

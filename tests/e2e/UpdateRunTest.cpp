@@ -39,8 +39,6 @@ void UpdateRunTest::TearDown()
     WindowTest::TearDown();
     SetCustomMessageFactory({});
     server.reset();
-    // The window made the program folder current; it goes with the test.
-    QDir::setCurrent(QDir::tempPath());
 }
 
 void UpdateRunTest::WritePackage(const QString& path, int16_t major, int16_t minor, int16_t build,

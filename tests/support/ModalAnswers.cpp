@@ -76,7 +76,7 @@ bool MessageBoxAnswerer::ClickMessageButton(controls::frmVNXCustomMessage& windo
 
 void MessageBoxAnswerer::Poll()
 {
-    controls::frmVNXCustomMessage* window = VisibleMessageWindow();
+    const QPointer<controls::frmVNXCustomMessage> window = VisibleMessageWindow();
     if (!window || window == answered_ || answers_.isEmpty())
         return;
     answered_ = window;
@@ -84,6 +84,10 @@ void MessageBoxAnswerer::Poll()
     for (const controls::UnicodeButton* button : window->Buttons())
         shown.Buttons.append(button->Caption());
     shown_.append(shown);
+    if (inspect_)
+        inspect_(*window);
+    if (!window || !window->isVisible())
+        return;
 
     const std::optional<QString> answer = answers_.takeFirst();
     if (answer && ClickMessageButton(*window, *answer))
@@ -129,6 +133,11 @@ void FormAnswerer::Poll()
     }
     if (!window || window == answered_ || answers_.isEmpty())
         return;
+    if (inspect_ && window != inspected_) {
+        inspected_ = window;
+        inspect_(*window);
+        return; // looked at on this poll, answered on a later one
+    }
 
     const std::optional<QString> answer = answers_.first();
     QWidget* button = answer ? ButtonOf(*window, *answer) : nullptr;
@@ -176,6 +185,12 @@ void PlainMessageAnswerer::Poll()
             continue;
         answered_ = box;
         shown_.append(ShownPlainMessage{box->windowTitle(), box->text(), box->icon()});
+        if (inspect_) {
+            const QPointer<QMessageBox> inspected = box;
+            inspect_(*box);
+            if (!inspected || !box->isVisible())
+                return;
+        }
         if (QAbstractButton* ok = box->button(QMessageBox::Ok))
             ClickWithMouse(*ok);
         else

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <functional>
 #include <optional>
 
 namespace controls {
@@ -18,6 +19,10 @@ class frmVNXCustomMessage;
 }
 
 namespace testsupport {
+
+// Looks at a window once, when it first appears, before it is answered; the
+// event loop may run meanwhile.
+using WindowInspector = std::function<void(QWidget& window)>;
 
 struct ShownMessage {
     QString Title;
@@ -35,6 +40,7 @@ public:
 
     MessageBoxAnswerer& ClickButton(const QString& caption);
     MessageBoxAnswerer& CloseWindow();
+    void InspectEachWindow(WindowInspector inspect) { inspect_ = std::move(inspect); }
 
     const QList<ShownMessage>& Shown() const { return shown_; }
     qsizetype PendingAnswers() const { return answers_.size(); }
@@ -51,6 +57,7 @@ private:
     QList<std::optional<QString>> answers_; // nullopt: close the window
     QList<ShownMessage> shown_;
     QPointer<controls::frmVNXCustomMessage> answered_;
+    WindowInspector inspect_;
 };
 
 // Answers the modal forms of one class (named as QObject::inherits takes
@@ -64,6 +71,7 @@ public:
 
     FormAnswerer& ClickButton(const QString& caption);
     FormAnswerer& CloseWindow();
+    void InspectEachWindow(WindowInspector inspect) { inspect_ = std::move(inspect); }
 
     // Each answered window: its caption, its first label's caption and its
     // button captions.
@@ -82,6 +90,8 @@ private:
     QList<std::optional<QString>> answers_; // nullopt: close the window
     QList<ShownMessage> shown_;
     QPointer<QWidget> answered_;
+    QPointer<QWidget> inspected_;
+    WindowInspector inspect_;
 };
 
 struct ShownPlainMessage {
@@ -95,6 +105,7 @@ class PlainMessageAnswerer : public QObject {
 public:
     PlainMessageAnswerer();
 
+    void InspectEachWindow(WindowInspector inspect) { inspect_ = std::move(inspect); }
     const QList<ShownPlainMessage>& Shown() const { return shown_; }
     QStringList Texts() const;
 
@@ -104,6 +115,7 @@ private:
     QTimer poll_;
     QList<ShownPlainMessage> shown_;
     QPointer<QMessageBox> answered_;
+    WindowInspector inspect_;
 };
 
 } // namespace testsupport

@@ -129,7 +129,9 @@ XServer::XServer(QSize screen)
 {
     EndWithThisProcess(xvfb_);
     const QString size = QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height());
-    xvfb_.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-noreset", "-nolisten", "tcp", "-screen", "0", size});
+    // 96 dpi: the program's forms are designed in twips at 15 to the pixel.
+    xvfb_.start(QStringLiteral("Xvfb"),
+                {"-displayfd", "1", "-noreset", "-nolisten", "tcp", "-screen", "0", size, "-dpi", "96"});
     while (xvfb_.waitForReadyRead(kStartTimeoutMs) && !xvfb_.canReadLine()) {
     }
     const QByteArray number = xvfb_.readLine().trimmed();

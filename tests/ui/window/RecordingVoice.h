@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 struct SpokenPhrase {
@@ -20,6 +21,8 @@ struct VoiceRecord {
     bool Speaking = false;
     bool Released = false;
     int Created = 0;
+    // Called with each phrase as it is handed over, when set.
+    std::function<void(const SpokenPhrase&)> Heard;
 
     // The asynchronous phrases only (the start-up's empty synchronous one left out).
     QStringList Said() const;
@@ -30,7 +33,12 @@ public:
     explicit RecordingVoice(std::shared_ptr<VoiceRecord> record) : record_(std::move(record)) {}
     ~RecordingVoice() override { record_->Released = true; }
 
-    void Speak(const QString& text, platform::SpeakFlags flags) override { record_->Phrases.append({text, flags}); }
+    void Speak(const QString& text, platform::SpeakFlags flags) override
+    {
+        record_->Phrases.append({text, flags});
+        if (record_->Heard)
+            record_->Heard(record_->Phrases.last());
+    }
     void SetVolume(int volume) override
     {
         record_->Volumes.append(volume);

@@ -5,6 +5,7 @@
 #include "platform/core/TickCount.h"
 #include "platform/forms/PictureBox.h"
 
+#include <QDir>
 #include <QFile>
 
 void WindowTest::SetUp()
@@ -26,6 +27,8 @@ void WindowTest::TearDown()
     platform::SetTickSource({});
     ReleaseCustomMessage();
     ResetProgramState();
+    // The window made the program folder current; it goes with the test.
+    QDir::setCurrent(QDir::tempPath());
 }
 
 void WindowTest::WriteSettings(const QByteArray& text) const

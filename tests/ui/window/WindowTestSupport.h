@@ -53,6 +53,7 @@ public:
     controls::UnicodeLabel& lblProgress(int i) { return *form_.lblProgress[i]; }
     controls::QXProgress& Progress(int i) { return *form_.Progress[i]; }
     HTTPClass* HTTP() { return form_.HTTP.get(); }
+    void ExpandWindow() { form_.ExpandWindow(); }
     void HideProgressPanel() { form_.HideProgressPanel(); }
     void ShowProgramUpdatePanel() { form_.ShowProgramUpdatePanel(); }
     void ShowFirmwareUpdatePanel() { form_.ShowFirmwareUpdatePanel(); }
