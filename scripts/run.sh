@@ -10,7 +10,8 @@
 # program powers it down for the download. On the user's display the program
 # runs until it is powered off: press the update key (the big round button)
 # to download and flash the firmware. Without a display it runs on a virtual
-# one, drives one firmware update by itself and saves a screenshot.
+# one, drives one firmware update by itself and saves a screenshot of every
+# step; LUMIVANE_WINDOW_MANAGER=openbox runs that window manager there too.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -83,13 +84,13 @@ write_settings() {
 
 run_headless() {
   mkdir -p "$(dirname "$screenshot")"
-  rm -f "$screenshot"
+  rm -f "${screenshot%.png}"*.png
   xvfb-run -a -s "-screen 0 1024x768x24 -dpi 96" \
     bash scripts/drive-update.sh "$program_dir" "$PWD/build/tools/screengrab/screengrab" "$screenshot" \
     "$demo_dir/program.log"
   echo "No display: drove one firmware update on a virtual one."
   echo "The unit's firmware is now $("$unitctl" status | sed -n 's/.*"firmware": "\([0-9.]*\)".*/\1/p')."
-  echo "Screenshot: $screenshot"
+  echo "Screenshot: $screenshot (each step: ${screenshot%.png}-*.png)"
 }
 
 prepare_program_folder
