@@ -1,9 +1,11 @@
-// Runs the real program with a connected simulated unit, then a bare Qt shaped
-// window, then the program without a unit, each for a minute on the current X
-// display, and prints for each the time from start to the first painted pixel
-// (the median of several starts), the CPU time used per minute once started,
-// and the resident memory. Run it on an empty X screen:
-//   xvfb-run -a -s "-screen 0 1024x768x24" build/bench/window/window_bench [seconds]
+// Runs the real program with a connected simulated unit and a bare Qt shaped
+// window in paired rounds, alternating which starts first, and prints for each
+// figure the program against the bare window: the time from start to the
+// first painted pixel, the resident memory once idle and the CPU time per
+// minute while idle, as the minimum, median and maximum of the rounds'
+// ratios. A last run of the program without a unit shows what the driver's
+// poll costs. Run it on an empty X screen:
+//   xvfb-run -a -s "-screen 0 1024x768x24" build/bench/window/window_bench [rounds [idle-seconds]]
 
 #include <QDir>
 #include <QDirIterator>
@@ -13,37 +15,57 @@
 #include <QImage>
 #include <QPixmap>
 #include <QProcess>
+#include <QRect>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <algorithm>
 #include <cstdio>
-#include <unistd.h>
+#include <vector>
 
 namespace {
 
-constexpr int kSettleSeconds = 6; // start-up and the first poll
-constexpr int kPaintStarts = 7;   // starts whose first paint gives the median
+constexpr int kSettleSeconds = 6; // start-up tick, first poll and its phrase
+constexpr int kDefaultRounds = 7;
+constexpr int kDefaultIdleSeconds = 10;
 
 struct Figures {
     double firstPaintMs = -1;
-    double cpuMsPerMinute = 0;
     double residentMiB = 0;
-    double peakResidentMiB = 0;
+    double cpuMsPerMinute = 0;
 };
 
-bool ScreenHasPaint(QScreen* screen)
+// Whether any pixel of `area` of the screen is lit; an empty area means the
+// whole screen.
+bool HasPaint(const QRect& area = {})
 {
-    const QImage shot = screen->grabWindow(0).toImage();
-    for (int y = 0; y < shot.height(); y += 4) {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QImage shot = area.isEmpty() ? screen->grabWindow(0).toImage()
+                                       : screen->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
+    for (int y = 0; y < shot.height(); y += 2) {
         const auto* line = reinterpret_cast<const QRgb*>(shot.constScanLine(y));
-        for (int x = 0; x < shot.width(); x += 4) {
+        for (int x = 0; x < shot.width(); x += 2) {
             if (qGray(line[x]) > 8)
                 return true;
         }
     }
     return false;
+}
+
+// The lit part of the screen, as a rectangle.
+QRect PaintedArea()
+{
+    const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    QRect area;
+    for (int y = 0; y < shot.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(shot.constScanLine(y));
+        for (int x = 0; x < shot.width(); ++x) {
+            if (qGray(line[x]) > 8)
+                area |= QRect(x, y, 1, 1);
+        }
+    }
+    return area;
 }
 
 // CPU time of a process's threads, in milliseconds. The scheduler's own
@@ -61,16 +83,28 @@ double CpuMs(qint64 pid)
     return nanoseconds / 1e6;
 }
 
-double StatusMiB(qint64 pid, const QByteArray& key)
+double ResidentMiB(qint64 pid)
 {
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(key + ':'))
-            return line.mid(key.size() + 1).trimmed().split(' ').value(0).toDouble() / 1024.0;
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
     }
     return 0;
+}
+
+// Milliseconds from `clock`'s start to the first lit pixel of `probe`; -1 if
+// none.
+double WaitForPaint(const QProcess& process, const QElapsedTimer& clock, const QRect& probe)
+{
+    while (clock.elapsed() < 20000 && process.state() == QProcess::Running) {
+        if (HasPaint(probe))
+            return static_cast<double>(clock.nsecsElapsed()) / 1e6;
+        QThread::msleep(1);
+    }
+    return -1;
 }
 
 void Start(QProcess& process, const QString& executable, const QProcessEnvironment& environment)
@@ -83,18 +117,6 @@ void Start(QProcess& process, const QString& executable, const QProcessEnvironme
         std::fprintf(stderr, "cannot start %s\n", qPrintable(executable));
 }
 
-// Milliseconds from `clock`'s start to the first painted pixel; -1 if none.
-double WaitForPaint(const QProcess& process, const QElapsedTimer& clock)
-{
-    QScreen* screen = QGuiApplication::primaryScreen();
-    while (clock.elapsed() < 20000 && process.state() == QProcess::Running) {
-        if (ScreenHasPaint(screen))
-            return static_cast<double>(clock.nsecsElapsed()) / 1e6;
-        QThread::msleep(2);
-    }
-    return -1;
-}
-
 // Ends the process and waits until its window has left the screen.
 void Stop(QProcess& process)
 {
@@ -103,64 +125,76 @@ void Stop(QProcess& process)
         process.kill();
     QElapsedTimer clock;
     clock.start();
-    while (ScreenHasPaint(QGuiApplication::primaryScreen()) && clock.elapsed() < 5000)
+    while (HasPaint() && clock.elapsed() < 5000)
         QThread::msleep(10);
 }
 
-// The median first paint of several starts: a single start is at the mercy
-// of the disk cache and the X server.
-double MedianFirstPaintMs(const QString& executable, const QProcessEnvironment& environment)
+// Where the window shows: a band across the middle of what a first start
+// paints. Watching that band instead of the whole screen keeps each look
+// short, so the X server is hardly held up by the watching.
+QRect Probe(const QString& executable, const QProcessEnvironment& environment)
 {
-    QList<double> times;
-    for (int i = 0; i < kPaintStarts; ++i) {
-        QProcess process;
-        QElapsedTimer clock;
-        clock.start();
-        Start(process, executable, environment);
-        times.append(WaitForPaint(process, clock));
-        Stop(process);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    QProcess process;
+    QElapsedTimer clock;
+    clock.start();
+    Start(process, executable, environment);
+    WaitForPaint(process, clock, {});
+    QThread::msleep(1000);
+    const QRect area = PaintedArea();
+    Stop(process);
+    const int band = std::min(area.height(), 32);
+    return QRect(area.left(), area.center().y() - band / 2, area.width(), band);
 }
 
-Figures Measure(const QString& executable, const QProcessEnvironment& environment, int seconds)
+// One start: the first paint, then the settled program left idle.
+Figures Run(const QString& executable, const QProcessEnvironment& environment, const QRect& probe, int idleSeconds)
 {
     Figures figures;
-    figures.firstPaintMs = MedianFirstPaintMs(executable, environment);
     QProcess process;
     QElapsedTimer clock;
     clock.start();
     Start(process, executable, environment);
     if (process.state() != QProcess::Running)
         return figures;
-    WaitForPaint(process, clock);
+    figures.firstPaintMs = WaitForPaint(process, clock, probe);
     const qint64 pid = process.processId();
-    while (clock.elapsed() < kSettleSeconds * 1000)
+    while (clock.elapsed() < kSettleSeconds * 1000 && process.state() == QProcess::Running)
         QThread::msleep(50);
     const double cpuStart = CpuMs(pid);
     QElapsedTimer idle;
     idle.start();
-    while (idle.elapsed() < seconds * 1000 && process.state() == QProcess::Running)
+    while (idle.elapsed() < idleSeconds * 1000 && process.state() == QProcess::Running)
         QThread::msleep(200);
     figures.cpuMsPerMinute = (CpuMs(pid) - cpuStart) * 60000.0 / static_cast<double>(idle.elapsed());
-    figures.residentMiB = StatusMiB(pid, "VmRSS");
-    figures.peakResidentMiB = StatusMiB(pid, "VmHWM");
+    figures.residentMiB = ResidentMiB(pid);
+    if (process.state() != QProcess::Running)
+        std::fprintf(stderr, "%s ended early\n", qPrintable(executable));
     Stop(process);
     return figures;
 }
 
-void Print(const char* name, const Figures& f)
+double Median(std::vector<double> values)
 {
-    std::printf("%-22s first paint %8.1f ms   CPU %8.1f ms/min (%.3f %% of a core)   RSS %6.1f MiB (peak %.1f)\n",
-                name, f.firstPaintMs, f.cpuMsPerMinute, f.cpuMsPerMinute / 600.0, f.residentMiB, f.peakResidentMiB);
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
-void PrintRatio(const char* what, double program, double bare, double goal)
+void PrintFigure(const char* what, const char* unit, const std::vector<Figures>& program,
+                 const std::vector<Figures>& bare, double Figures::*field, double goal)
 {
-    const double ratio = bare > 0 ? program / bare : 0;
-    std::printf("%-12s %6.2fx the bare window (goal at most %.1fx)%s\n", what, ratio, goal,
-                ratio <= goal ? "" : "  <-- over");
+    std::vector<double> ours, theirs, ratios;
+    for (size_t i = 0; i < program.size(); ++i) {
+        ours.push_back(program[i].*field);
+        theirs.push_back(bare[i].*field);
+        ratios.push_back(bare[i].*field > 0 ? program[i].*field / bare[i].*field : 0);
+    }
+    const double median = Median(ratios);
+    std::printf("%-12s %8.1f %-6s against %8.1f   ratio min %.2f  median %.2f  max %.2f", what, Median(ours), unit,
+                Median(theirs), *std::min_element(ratios.begin(), ratios.end()), median,
+                *std::max_element(ratios.begin(), ratios.end()));
+    if (goal > 0)
+        std::printf("   (goal at most %.2f)%s", goal, median <= goal ? "" : "  <-- over");
+    std::printf("\n");
 }
 
 } // namespace
@@ -168,7 +202,8 @@ void PrintRatio(const char* what, double program, double bare, double goal)
 int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
-    const int seconds = argc > 1 ? std::max(1, atoi(argv[1])) : 60;
+    const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : kDefaultRounds;
+    const int idleSeconds = argc > 2 ? std::max(1, atoi(argv[2])) : kDefaultIdleSeconds;
     const QString programFolder = QStringLiteral(LUMIVANE_BENCH_PROGRAM_DIR);
 
     QTemporaryDir work;
@@ -192,21 +227,40 @@ int main(int argc, char** argv)
     if (!unitctl({"init", "--battery", "3.7"}) || !unitctl({"plug"}))
         return 1;
 
-    std::printf("Each runs %d s after %d s of start-up, on %s; first paint: median of %d starts\n", seconds,
-                kSettleSeconds, qPrintable(QGuiApplication::platformName()), kPaintStarts);
+    std::printf("%d paired rounds on %s; each run: first paint, %d s of start-up, then %d s idle\n", rounds,
+                qPrintable(QGuiApplication::platformName()), kSettleSeconds, idleSeconds);
     const QString executable = programDir + QStringLiteral("/Lumivane.exe");
-    const Figures program = Measure(executable, environment, seconds);
-    const Figures bare = Measure(QStringLiteral(LUMIVANE_BENCH_BARE_WINDOW), environment, seconds);
+    const QString bareWindow = QStringLiteral(LUMIVANE_BENCH_BARE_WINDOW);
+    // The first start of each also warms the caches for the rounds.
+    const QRect programProbe = Probe(executable, environment);
+    const QRect bareProbe = Probe(bareWindow, environment);
+    std::vector<Figures> program, bare;
+    for (int round = 0; round < rounds; ++round) {
+        // Alternate which of the pair starts first, so neither always gets
+        // the warmer caches.
+        if (round % 2 == 0) {
+            program.push_back(Run(executable, environment, programProbe, idleSeconds));
+            bare.push_back(Run(bareWindow, environment, bareProbe, idleSeconds));
+        } else {
+            bare.push_back(Run(bareWindow, environment, bareProbe, idleSeconds));
+            program.push_back(Run(executable, environment, programProbe, idleSeconds));
+        }
+        std::printf("round %d: first paint %.1f / %.1f ms, RSS %.1f / %.1f MiB, CPU %.1f / %.1f ms/min\n", round + 1,
+                    program.back().firstPaintMs, bare.back().firstPaintMs, program.back().residentMiB,
+                    bare.back().residentMiB, program.back().cpuMsPerMinute, bare.back().cpuMsPerMinute);
+        std::fflush(stdout);
+    }
     // The simulated unit's driver runs inside the program and reads its state
     // files at every call; without a unit the poll costs one failed open.
     if (!unitctl({"unplug"}))
         return 1;
-    const Figures programAlone = Measure(executable, environment, seconds);
-    Print("Lumivane.exe", program);
-    Print("Lumivane.exe, no unit", programAlone);
-    Print("bare shaped window", bare);
-    PrintRatio("idle CPU", program.cpuMsPerMinute, bare.cpuMsPerMinute, 1.5);
-    PrintRatio("memory", program.residentMiB, bare.residentMiB, 2.0);
-    PrintRatio("first paint", program.firstPaintMs, bare.firstPaintMs, 2.0);
+    const Figures alone = Run(executable, environment, programProbe, idleSeconds);
+
+    std::printf("\nLumivane.exe against the bare shaped window (medians; ratios of the paired rounds):\n");
+    PrintFigure("first paint", "ms", program, bare, &Figures::firstPaintMs, 2.0);
+    PrintFigure("idle RSS", "MiB", program, bare, &Figures::residentMiB, 1.25);
+    PrintFigure("idle CPU", "ms/min", program, bare, &Figures::cpuMsPerMinute, 1.5);
+    std::printf("Lumivane.exe without a unit: first paint %.1f ms, RSS %.1f MiB, CPU %.1f ms/min\n",
+                alone.firstPaintMs, alone.residentMiB, alone.cpuMsPerMinute);
     return 0;
 }
