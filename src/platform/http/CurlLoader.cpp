@@ -7,14 +7,14 @@
 // loaded, every call fails as libcurl's own calls fail, so a request is
 // reported as not sent.
 
+#include "platform/core/LibraryFunctions.h"
+
 #include <curl/curl.h>
 
-#include <QLibrary>
 #include <QtGlobal>
 
 #include <cstdarg>
 #include <optional>
-#include <type_traits>
 
 namespace {
 
@@ -44,12 +44,11 @@ std::optional<Curl> Load()
         qWarning("HTTP is unavailable: %s", qPrintable(library.errorString()));
         return std::nullopt;
     }
-    bool complete = true;
-    const auto bind = [&](auto& function, const char* name) {
-        function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(library.resolve(name));
-        complete = complete && function;
-    };
     Curl curl{};
+    bool complete = true;
+    const auto bind = [&](auto*& function, const char* name) {
+        complete = platform::BindFunction(library, function, name) && complete;
+    };
     bind(curl.global_init, "curl_global_init");
     bind(curl.easy_init, "curl_easy_init");
     bind(curl.easy_cleanup, "curl_easy_cleanup");

@@ -1,178 +1,287 @@
 #include "platform/speech/EspeakVoice.h"
 
-#include <espeak-ng/espeak_ng.h>
-#include <espeak-ng/speak_lib.h>
+#include "platform/speech/EspeakLibrary.h"
+#include "platform/speech/SoundDevice.h"
 
 #include <QByteArray>
-#include <QDeadlineTimer>
-#include <QThread>
+#include <QtGlobal>
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 
 namespace platform {
 
 namespace {
 
-constexpr int kStartWaitMs = 200;
+// Milliseconds of sound per synthesised buffer: at most this much more of a
+// phrase is synthesised after it has been cut off.
+constexpr int kBufferMs = 50;
 
 std::atomic<bool> engineHeld{false};
-// While a purge runs, the phrase being synthesised is told to stop.
-std::atomic<bool> purging{false};
-// Set before the engine starts and cleared after it stops, so espeak's thread
-// never sees it change.
-SampleSink activeSink;
-// Phrases espeak has finished, counted from its end-of-message events.
-std::atomic<unsigned> finishedPhrases{0};
 
-void CountFinishedPhrases(const espeak_EVENT* events)
-{
-    for (const espeak_EVENT* e = events; e && e->type != espeakEVENT_LIST_TERMINATED; ++e) {
-        if (e->type == espeakEVENT_MSG_TERMINATED)
-            ++finishedPhrases;
+class SinkOutput final : public speech::SoundOutput {
+public:
+    explicit SinkOutput(SampleSink sink) : sink_(std::move(sink)) {}
+    bool Write(const int16_t* samples, int count) override
+    {
+        sink_(samples, count);
+        return true;
     }
-}
+    void Finish(bool) override {}
 
-int ReceiveSamples(short* samples, int count, espeak_EVENT* events)
-{
-    CountFinishedPhrases(events);
-    if (purging)
-        return 1; // abort the phrase
-    if (activeSink && samples && count > 0)
-        activeSink(samples, count);
-    return 0;
-}
+private:
+    SampleSink sink_;
+};
 
-QString StatusText(espeak_ng_STATUS status)
+QString StatusText(const speech::EspeakLibrary& library, espeak_ng_STATUS status)
 {
     char text[512] = {};
-    espeak_ng_GetStatusCodeMessage(status, text, sizeof text);
-    return QString::fromLocal8Bit(text);
+    library.GetStatusCodeMessage(status, text, sizeof text);
+    return QStringLiteral("espeak-ng cannot start: %1").arg(QString::fromLocal8Bit(text));
 }
 
-void Report(QString* error, const QString& text)
+// espeak-ng's one engine, in synchronous mode: a phrase is synthesised on the
+// calling thread, buffer by buffer, into `receive`. The first voice that
+// speaks starts it and it is kept for the process: espeak-ng can hang when
+// it is ended and started again. Voices never overlap, so one thread at a
+// time uses it. A start that failed is tried again by the next voice.
+const speech::EspeakLibrary* StartedEngine(t_espeak_callback* receive, QString* error)
 {
-    if (error)
-        *error = text;
+    static std::mutex mutex;
+    static const speech::EspeakLibrary* started = nullptr;
+    std::lock_guard lock(mutex);
+    if (started)
+        return started;
+    const speech::EspeakLibrary* library = speech::LoadEspeakLibrary(error);
+    if (!library)
+        return nullptr;
+    // The data path comes from ESPEAK_DATA_PATH or espeak's built-in default.
+    library->InitializePath(nullptr);
+    espeak_ng_ERROR_CONTEXT context = nullptr;
+    espeak_ng_STATUS status = library->Initialize(&context);
+    library->ClearErrorContext(&context);
+    if (status == ENS_OK)
+        status = library->InitializeOutput(ENOUTPUT_MODE_SYNCHRONOUS, kBufferMs, nullptr);
+    if (status == ENS_OK) {
+        library->SetSynthCallback(receive);
+        status = library->SetVoiceByName("en");
+    }
+    if (status != ENS_OK) {
+        *error = StatusText(*library, status);
+        return nullptr;
+    }
+    started = library;
+    return started;
 }
 
 } // namespace
 
+// Phrases wait in a queue that the calls and the voice's thread share; only
+// the thread touches the engine and the sound output, and it holds the lock
+// only to take a phrase or to tell that one has ended.
+class EspeakVoice::Speaker {
+public:
+    explicit Speaker(SampleSink sink) : sink_(std::move(sink)), thread_([this] { Run(); }) {}
+
+    ~Speaker()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+            waiting_.clear();
+            cutOff_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+    }
+
+    void Speak(const QString& text, SpeakFlags flags)
+    {
+        std::unique_lock lock(mutex_);
+        if (flags.testFlag(SpeakFlag::PurgeBeforeSpeak)) {
+            waiting_.clear();
+            cutOff_ = true;
+        }
+        if (!text.isEmpty()) {
+            waiting_.push_back({text.toUtf8(), flags.testFlag(SpeakFlag::IsXml)});
+            changed_.notify_all();
+        }
+        if (!flags.testFlag(SpeakFlag::Async))
+            changed_.wait(lock, [this] { return !SpeakingLocked(); });
+    }
+
+    bool Speaking() const
+    {
+        std::lock_guard lock(mutex_);
+        return SpeakingLocked();
+    }
+
+    QString EngineError() const
+    {
+        std::lock_guard lock(mutex_);
+        return engineError_;
+    }
+
+    // Applied at the start of each phrase.
+    std::atomic<int> volume{100};
+    std::atomic<int> sampleRate{0};
+
+private:
+    struct Phrase {
+        QByteArray utf8;
+        bool xml;
+    };
+
+    bool SpeakingLocked() const { return inPhrase_ || !waiting_.empty(); }
+
+    void Run()
+    {
+        std::unique_lock lock(mutex_);
+        while (true) {
+            changed_.wait(lock, [this] { return stopping_ || !waiting_.empty(); });
+            if (stopping_)
+                break;
+            const Phrase phrase = std::move(waiting_.front());
+            waiting_.pop_front();
+            inPhrase_ = true;
+            cutOff_ = false; // a cut-off asked for before this phrase was taken meant an earlier one
+            lock.unlock();
+            SpeakNow(phrase);
+            lock.lock();
+            inPhrase_ = false;
+            changed_.notify_all();
+        }
+        lock.unlock();
+        output_.reset();
+    }
+
+    void SpeakNow(const Phrase& phrase)
+    {
+        if (!EngineStarted())
+            return;
+        library_->SetParameter(espeakVOLUME, volume, 0);
+        unsigned options = espeakCHARS_UTF8;
+        if (phrase.xml)
+            options |= espeakSSML;
+        library_->Synthesize(phrase.utf8.constData(), size_t(phrase.utf8.size()) + 1, 0, POS_CHARACTER, 0, options,
+                             nullptr, this);
+        output_->Finish(cutOff_);
+    }
+
+    // The engine for this voice's first phrase; a failure is reported once
+    // and leaves the voice silent.
+    bool EngineStarted()
+    {
+        if (engineTried_)
+            return library_ != nullptr;
+        engineTried_ = true;
+        QString error;
+        library_ = StartedEngine(ReceiveSamples, &error);
+        if (!library_) {
+            qWarning("Speech is unavailable: %s", qPrintable(error));
+            std::lock_guard lock(mutex_);
+            engineError_ = error;
+            return false;
+        }
+        sampleRate = library_->GetSampleRate();
+        if (sink_)
+            output_ = std::make_unique<SinkOutput>(std::move(sink_));
+        else
+            output_ = std::make_unique<speech::SoundDevice>(*library_, sampleRate);
+        return true;
+    }
+
+    // espeak's callback, on the voice's thread; every event carries the
+    // speaker given to Synthesize. Returning 1 ends the phrase.
+    static int ReceiveSamples(short* samples, int count, espeak_EVENT* events)
+    {
+        auto* self = static_cast<Speaker*>(events->user_data);
+        if (self->cutOff_)
+            return 1;
+        if (samples && count > 0 && !self->output_->Write(samples, count))
+            return 1;
+        return self->cutOff_ ? 1 : 0;
+    }
+
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<Phrase> waiting_;
+    bool inPhrase_ = false;
+    bool stopping_ = false;
+    QString engineError_;
+    // Set by a purge; read by the thread between buffers.
+    std::atomic<bool> cutOff_{false};
+
+    // The voice's thread only.
+    SampleSink sink_;
+    bool engineTried_ = false;
+    const speech::EspeakLibrary* library_ = nullptr;
+    std::unique_ptr<speech::SoundOutput> output_;
+
+    std::thread thread_; // last: it runs once everything above exists
+};
+
 std::unique_ptr<EspeakVoice> EspeakVoice::Create(QString* error)
 {
-    return Start(true, {}, error);
+    return Start({}, error);
 }
 
 std::unique_ptr<EspeakVoice> EspeakVoice::CreateToSink(SampleSink sink, QString* error)
 {
-    return Start(false, std::move(sink), error);
+    return Start(std::move(sink), error);
 }
 
-std::unique_ptr<EspeakVoice> EspeakVoice::Start(bool toSoundSystem, SampleSink sink, QString* error)
+std::unique_ptr<EspeakVoice> EspeakVoice::Start(SampleSink sink, QString* error)
 {
     if (engineHeld.exchange(true)) {
-        Report(error, QStringLiteral("espeak-ng is already in use by another voice"));
+        if (error)
+            *error = QStringLiteral("espeak-ng is already in use by another voice");
         return nullptr;
     }
-    // The data path comes from ESPEAK_DATA_PATH or espeak's built-in default.
-    espeak_ng_InitializePath(nullptr);
-    espeak_ng_ERROR_CONTEXT context = nullptr;
-    espeak_ng_STATUS status = espeak_ng_Initialize(&context);
-    espeak_ng_ClearErrorContext(&context);
-    if (status != ENS_OK) {
-        // Nothing was started, so there is nothing to terminate.
-        engineHeld = false;
-        Report(error, QStringLiteral("espeak-ng cannot start: %1").arg(StatusText(status)));
-        return nullptr;
-    }
-    activeSink = std::move(sink);
-    // Without ENOUTPUT_MODE_SYNCHRONOUS espeak synthesises on its own thread.
-    status = espeak_ng_InitializeOutput(toSoundSystem ? ENOUTPUT_MODE_SPEAK_AUDIO : espeak_ng_OUTPUT_MODE(0), 0, nullptr);
-    if (status == ENS_OK) {
-        espeak_SetSynthCallback(ReceiveSamples);
-        status = espeak_ng_SetVoiceByName("en");
-    }
-    if (status != ENS_OK) {
-        espeak_Terminate();
-        activeSink = {};
-        engineHeld = false;
-        Report(error, QStringLiteral("espeak-ng cannot start: %1").arg(StatusText(status)));
-        return nullptr;
-    }
-    std::unique_ptr<EspeakVoice> voice(new EspeakVoice(espeak_ng_GetSampleRate()));
-    voice->SetVolume(voice->volume_);
-    return voice;
+    return std::unique_ptr<EspeakVoice>(new EspeakVoice(std::move(sink)));
 }
 
-EspeakVoice::EspeakVoice(int sampleRate) : sampleRate_(sampleRate) {}
+EspeakVoice::EspeakVoice(SampleSink sink) : speaker_(std::make_unique<Speaker>(std::move(sink))) {}
 
 EspeakVoice::~EspeakVoice()
 {
-    espeak_Cancel();
-    espeak_Terminate();
-    activeSink = {};
+    speaker_.reset();
     engineHeld = false;
 }
 
 void EspeakVoice::Speak(const QString& text, SpeakFlags flags)
 {
-    if (flags.testFlag(SpeakFlag::PurgeBeforeSpeak)) {
-        // espeak_Cancel empties the queue and waits for the running phrase to
-        // end; without a sound device to interrupt, only the callback's abort
-        // ends it early.
-        purging = true;
-        espeak_Cancel();
-        purging = false;
-        // The cancel also drops a volume change still waiting in espeak's queue.
-        espeak_SetParameter(espeakVOLUME, volume_, 0);
-    }
-    if (text.isEmpty()) {
-        // Nothing to sound, so nothing goes to espeak. A synchronous call
-        // still waits for what is playing, more finely than
-        // espeak_Synchronize's 20 ms poll: the program speaks one at start-up.
-        if (!flags.testFlag(SpeakFlag::Async)) {
-            while (espeak_IsPlaying())
-                QThread::msleep(1);
-        }
-        return;
-    }
-    const QByteArray utf8 = text.toUtf8();
-    unsigned options = espeakCHARS_UTF8;
-    if (flags.testFlag(SpeakFlag::IsXml))
-        options |= espeakSSML;
-    // A phrase the queue cannot take is dropped, as a speech failure is.
-    const unsigned finishedBefore = finishedPhrases;
-    const espeak_ERROR queued =
-        espeak_Synth(utf8.constData(), size_t(utf8.size()) + 1, 0, POS_CHARACTER, 0, options, nullptr, nullptr);
-    if (!flags.testFlag(SpeakFlag::Async)) {
-        espeak_Synchronize();
-        return;
-    }
-    // espeak reports playing only once its thread has taken the phrase; wait
-    // for that (briefly), so the running state never reads Done for a phrase
-    // that has not started yet.
-    if (queued != EE_OK)
-        return;
-    QDeadlineTimer deadline(kStartWaitMs);
-    while (!espeak_IsPlaying() && finishedPhrases == finishedBefore && !deadline.hasExpired())
-        QThread::msleep(1);
+    speaker_->Speak(text, flags);
 }
 
 void EspeakVoice::SetVolume(int volume)
 {
     // espeak's 100 is its normal full volume, like the original voice's 100.
-    volume_ = std::clamp(volume, 0, 100);
-    espeak_SetParameter(espeakVOLUME, volume_, 0);
+    speaker_->volume = std::clamp(volume, 0, 100);
 }
 
 int EspeakVoice::Volume() const
 {
-    return volume_;
+    return speaker_->volume;
 }
 
 VoiceRunningState EspeakVoice::RunningState() const
 {
-    return espeak_IsPlaying() ? VoiceRunningState::Speaking : VoiceRunningState::Done;
+    return speaker_->Speaking() ? VoiceRunningState::Speaking : VoiceRunningState::Done;
+}
+
+int EspeakVoice::SampleRate() const
+{
+    return speaker_->sampleRate;
+}
+
+QString EspeakVoice::EngineError() const
+{
+    return speaker_->EngineError();
 }
 
 } // namespace platform

@@ -1,6 +1,10 @@
 #pragma once
-// The speech voice over espeak-ng. espeak-ng keeps one engine per process, so
-// at most one EspeakVoice exists at a time.
+// The speech voice over espeak-ng. The voice speaks on a thread of its own,
+// which owns the engine and the sound output: a call hands its phrase over
+// and returns without waiting on either, except a synchronous one, which
+// waits until everything handed over has been spoken. The engine starts, and
+// its libraries load, when the first phrase is to be spoken. espeak-ng keeps
+// one engine per process, so at most one EspeakVoice exists at a time.
 
 #include "platform/speech/Voice.h"
 
@@ -10,18 +14,20 @@
 
 namespace platform {
 
-// Receives synthesised 16-bit mono samples on espeak's own thread.
+// Receives synthesised 16-bit mono samples on the voice's thread; the phrase
+// waits while it runs.
 using SampleSink = std::function<void(const int16_t* samples, int count)>;
 
 class EspeakVoice final : public Voice {
 public:
-    // A voice that plays through the sound system. Returns nullptr, with the
-    // reason in *error when given, when espeak-ng cannot start (no voice data,
-    // or another voice still holds the engine). Without a sound device the
-    // voice still runs: its phrases end at once, unheard.
+    // A voice that plays through the sound system's default output. Returns
+    // nullptr, with the reason in *error when given, while another voice
+    // holds the engine. Without a sound device the voice still runs: its
+    // phrases end at once, unheard.
     static std::unique_ptr<EspeakVoice> Create(QString* error = nullptr);
     // A voice that hands its samples to sink instead of the sound system.
     static std::unique_ptr<EspeakVoice> CreateToSink(SampleSink sink, QString* error = nullptr);
+    // Cuts off what is being spoken and waits until the voice's thread ends.
     ~EspeakVoice() override;
 
     EspeakVoice(const EspeakVoice&) = delete;
@@ -30,16 +36,22 @@ public:
     void Speak(const QString& text, SpeakFlags flags) override;
     void SetVolume(int volume) override;
     int Volume() const override;
+    // Speaking from the moment a phrase is handed over until it has been
+    // spoken or cut off.
     VoiceRunningState RunningState() const override;
 
-    int SampleRate() const { return sampleRate_; }
+    // The engine's sample rate; 0 until it has started.
+    int SampleRate() const;
+    // Why the engine could not start (no voice data, a library missing);
+    // empty otherwise. A voice whose engine cannot start stays silent.
+    QString EngineError() const;
 
 private:
-    explicit EspeakVoice(int sampleRate);
-    static std::unique_ptr<EspeakVoice> Start(bool toSoundSystem, SampleSink sink, QString* error);
+    class Speaker;
+    explicit EspeakVoice(SampleSink sink);
+    static std::unique_ptr<EspeakVoice> Start(SampleSink sink, QString* error);
 
-    int sampleRate_;
-    int volume_ = 100;
+    std::unique_ptr<Speaker> speaker_;
 };
 
 } // namespace platform

@@ -1,4 +1,7 @@
-// Risk: the voice blocks the window, keeps talking over a new phrase, reads markup aloud, ignores the volume, or stops the program when espeak-ng cannot start.
+// Risk: the voice blocks the window while its engine or sound output is busy, keeps talking over a new phrase,
+// reads markup aloud, ignores the volume, or stops the program when espeak-ng cannot start.
+#include "HeldSoundOutput.h"
+
 #include "platform/speech/EspeakVoice.h"
 
 #include <QDeadlineTimer>
@@ -8,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <vector>
@@ -25,7 +29,7 @@ const QString kLongText = QStringLiteral(
     "Checking for updates. A newer version of firmware is available. If you would like to flash this "
     "version now, please turn on your unit, then press Ok. Otherwise, press Cancel to flash at a later time.");
 
-// Collects what the voice synthesises; espeak calls it on its own thread.
+// Collects what the voice synthesises, on the voice's thread.
 class Recording {
 public:
     platform::SampleSink Sink()
@@ -46,6 +50,14 @@ private:
     std::vector<int16_t> samples_;
 };
 
+void WaitUntilDone(const platform::Voice& voice)
+{
+    QDeadlineTimer deadline(20000);
+    while (voice.RunningState() == VoiceRunningState::Speaking && !deadline.hasExpired())
+        QThread::msleep(5);
+    ASSERT_EQ(voice.RunningState(), VoiceRunningState::Done);
+}
+
 class EspeakVoiceTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -63,13 +75,7 @@ protected:
         return recording_.Take();
     }
 
-    void WaitUntilDone()
-    {
-        QDeadlineTimer deadline(20000);
-        while (voice_->RunningState() == VoiceRunningState::Speaking && !deadline.hasExpired())
-            QThread::msleep(5);
-        ASSERT_EQ(voice_->RunningState(), VoiceRunningState::Done);
-    }
+    void WaitUntilDone() { ::WaitUntilDone(*voice_); }
 
     Recording recording_;
     std::unique_ptr<EspeakVoice> voice_;
@@ -163,20 +169,84 @@ TEST(EspeakVoiceStart, OneVoiceHoldsTheEngine)
     EXPECT_TRUE(EspeakVoice::CreateToSink(recording.Sink()));
 }
 
-TEST(EspeakVoiceStart, MissingVoiceDataIsReportedAndLeavesTheEngineFree)
+// Runs in a process of its own, as a death test: a process starts espeak's
+// engine once, at its first phrase. Ends with status 0 when all went as
+// expected, otherwise 1 and what went wrong.
+[[noreturn]] void SpeakWithoutVoiceDataThenWithIt()
 {
+    const auto check = [](bool ok, const char* what) {
+        if (!ok) {
+            std::fprintf(stderr, "failed: %s\n", what);
+            std::exit(1);
+        }
+    };
     QTemporaryDir emptyData;
-    ASSERT_TRUE(emptyData.isValid());
+    check(emptyData.isValid(), "temporary folder");
     const QByteArray saved = qgetenv("ESPEAK_DATA_PATH");
     qputenv("ESPEAK_DATA_PATH", emptyData.path().toLocal8Bit());
-    QString error;
     Recording recording;
-    auto voice = EspeakVoice::CreateToSink(recording.Sink(), &error);
+    auto voice = EspeakVoice::CreateToSink(recording.Sink());
+    check(voice != nullptr, "the voice is created");
+    voice->Speak(QStringLiteral("Lumivane Connected"), {}); // the engine cannot start
+    check(voice->RunningState() == VoiceRunningState::Done, "the phrase has ended");
+    check(!voice->EngineError().isEmpty(), "the reason is told");
+    voice->Speak(QStringLiteral("Goodbye"), kSay);
+    voice->Speak(QString(), {});
+    check(recording.Take().empty(), "nothing is sounded");
+    voice.reset();
+
     if (saved.isNull())
         qunsetenv("ESPEAK_DATA_PATH");
     else
         qputenv("ESPEAK_DATA_PATH", saved);
-    EXPECT_FALSE(voice);
-    EXPECT_FALSE(error.isEmpty());
-    EXPECT_TRUE(EspeakVoice::CreateToSink(recording.Sink()));
+    auto next = EspeakVoice::CreateToSink(recording.Sink());
+    check(next != nullptr, "the engine is free for the next voice");
+    next->Speak(QStringLiteral("Goodbye"), {});
+    check(next->EngineError().isEmpty(), "the next voice starts the engine");
+    check(!recording.Take().empty(), "the next voice speaks");
+    std::exit(0);
+}
+
+TEST(EspeakVoiceStartDeathTest, MissingVoiceDataLeavesTheVoiceSilentAndTheNextVoiceStartsTheEngine)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(SpeakWithoutVoiceDataThenWithIt(), ::testing::ExitedWithCode(0), "Speech is unavailable");
+}
+
+TEST(EspeakVoiceThread, CallsReturnWhileTheSoundOutputHoldsThePhraseBeforeThem)
+{
+    testsupport::HeldSoundOutput output;
+    auto voice = EspeakVoice::CreateToSink(output.Sink());
+    ASSERT_TRUE(voice);
+    voice->Speak(kLongText, {});
+    const size_t longAlone = output.Samples();
+
+    output.Hold();
+    voice->Speak(kLongText, kSay);
+    ASSERT_TRUE(output.WaitUntilThreadWaits());
+    // A level pressed twice: each phrase cuts off the one before.
+    voice->Speak(QStringLiteral("Volume 3"), kSay);
+    voice->Speak(QStringLiteral("4"), kSay);
+    voice->SetVolume(50);
+    EXPECT_EQ(voice->RunningState(), VoiceRunningState::Speaking);
+    EXPECT_EQ(voice->Volume(), 50);
+    EXPECT_TRUE(output.ThreadStillWaits()) << "a call waited for the sound output";
+
+    output.LetGo();
+    WaitUntilDone(*voice);
+    // The long phrase ended at the buffer it was held in; only "4" followed.
+    EXPECT_GT(output.Samples(), size_t(0));
+    EXPECT_LT(output.Samples(), longAlone / 4);
+}
+
+TEST(EspeakVoiceThread, TheSoundSystemVoiceEndsItsPhrasesWithOrWithoutADevice)
+{
+    QString error;
+    auto voice = EspeakVoice::Create(&error);
+    ASSERT_TRUE(voice) << error.toStdString();
+    voice->Speak(QStringLiteral("9"), kSay);
+    WaitUntilDone(*voice);
+    voice->Speak(QStringLiteral("Goodbye"), {});
+    EXPECT_EQ(voice->RunningState(), VoiceRunningState::Done);
+    EXPECT_TRUE(voice->EngineError().isEmpty()) << voice->EngineError().toStdString();
 }

@@ -1,6 +1,8 @@
 // Risk: the painted buttons miss or steal presses at their edges, move a
-// level past its range, show the wrong colour or slider, speak wrongly, or
-// power-off leaves polls running or the settings unsaved.
+// level past its range, show the wrong colour or slider, speak wrongly, wait
+// for the sound device, or power-off leaves polls running or the settings
+// unsaved.
+#include "HeldSoundOutput.h"
 #include "WindowTestSupport.h"
 
 #include "ui/window/LcdScreens.h"
@@ -8,6 +10,7 @@
 #include "app/ProgramState.h"
 #include "platform/core/AnsiCodec.h"
 #include "platform/forms/Colors.h"
+#include "platform/speech/EspeakVoice.h"
 #include "resources/ResourcePaths.h"
 #include "resources/UnitLayout.h"
 
@@ -187,6 +190,38 @@ TEST_F(FrontPanel, WhileTheVoiceIsStillSpeakingOnlyTheNumberIsSaid)
         EXPECT_EQ(phrase.Flags, platform::SpeakFlag::Async | platform::SpeakFlag::PurgeBeforeSpeak
                                     | platform::SpeakFlag::IsXml);
     }
+}
+
+// The window with the real voice, whose sound output the test holds.
+class FrontPanelWithHeldSound : public FrontPanel {
+protected:
+    void SetUp() override
+    {
+        FrontPanel::SetUp();
+        otherVoice = [this] {
+            return std::unique_ptr<platform::Voice>(platform::EspeakVoice::CreateToSink(output.Sink()));
+        };
+    }
+    // Outlives the window's voice, which the base's TearDown releases.
+    testsupport::HeldSoundOutput output;
+};
+
+TEST_F(FrontPanelWithHeldSound, APressShowsItsSliderWhileTheSoundOutputHoldsTheVoice)
+{
+    StartWithLevels(5, 5);
+    output.Hold();
+    Click(UnitButton::VolumeUp);
+    ASSERT_TRUE(output.WaitUntilThreadWaits());
+    Click(UnitButton::VolumeUp);
+    Click(UnitButton::ContrastUp);
+    EXPECT_EQ(modLumivane.SoundLevel, 7);
+    EXPECT_EQ(modLumivane.LcdLevel, 6);
+    EXPECT_EQ(access().LCD()->Text(4), Slider("Contrast ", 9, 6));
+    EXPECT_EQ(access().Speech()->RunningState(), platform::VoiceRunningState::Speaking);
+    EXPECT_TRUE(output.ThreadStillWaits()) << "the window waited for the sound output";
+    output.LetGo();
+    access().WaitSpeechDone();
+    EXPECT_EQ(access().Speech()->RunningState(), platform::VoiceRunningState::Done);
 }
 
 TEST_F(FrontPanel, ASliderGivesRowFourBackAfterASecondEvenWhenPressedTwice)

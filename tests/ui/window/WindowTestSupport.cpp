@@ -54,6 +54,8 @@ void WindowTest::StartWindow()
     const ui::ProgramLocation location{programDir.path(), QStringLiteral("Lumivane")};
     auto makeVoice = [this]() -> std::unique_ptr<platform::Voice> {
         ++voice->Created;
+        if (otherVoice)
+            return otherVoice();
         if (voiceFails)
             return nullptr;
         return std::make_unique<RecordingVoice>(voice);

@@ -113,6 +113,8 @@ protected:
     QTemporaryDir programDir;
     std::shared_ptr<VoiceRecord> voice = std::make_shared<VoiceRecord>();
     bool voiceFails = false;
+    // When set, the window's voice instead of the recording one.
+    ui::VoiceFactory otherVoice;
     std::unique_ptr<ui::frmLumivane> form;
     QList<int> endings;
     QList<PlainMessageShown> plainMessages;
