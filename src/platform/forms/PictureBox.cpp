@@ -67,8 +67,7 @@ const QImage& PictureBox::Image() const
 
 void PictureBox::Cls()
 {
-    SyncImageSize();
-    image_ = BlankImage(image_.size());
+    image_ = BlankImage(InnerSize());
 }
 
 void PictureBox::SetPixel(int x, int y, int32_t color)
@@ -131,10 +130,15 @@ void PictureBox::paintEvent(QPaintEvent*)
     painter.drawImage(inset, inset, Image());
 }
 
-void PictureBox::SyncImageSize() const
+QSize PictureBox::InnerSize() const
 {
     const int inset = BorderWidth();
-    const QSize inner(std::max(0, width() - 2 * inset), std::max(0, height() - 2 * inset));
+    return QSize(std::max(0, width() - 2 * inset), std::max(0, height() - 2 * inset));
+}
+
+void PictureBox::SyncImageSize() const
+{
+    const QSize inner = InnerSize();
     if (inner == image_.size())
         return;
     // What was drawn stays where it was; new area gets the background.
@@ -179,6 +183,10 @@ int PictureBox::BorderWidth() const
 
 QImage PictureBox::BlankImage(QSize size) const
 {
+    // An opaque picture that covers the image is the image, shared until
+    // something is drawn: a unit picture is a megabyte.
+    if (!picture_.isNull() && picture_.size() == size)
+        return picture_;
     QImage blank(size, QImage::Format_RGB32);
     blank.fill(Drawn(backColor_));
     if (!picture_.isNull() && !blank.isNull()) {

@@ -87,6 +87,7 @@ protected:
 
 private:
     int BorderWidth() const;
+    QSize InnerSize() const;
     QImage BlankImage(QSize size) const;
     void FitToPicture();
     // The image follows the box's size at once, also while the box is hidden

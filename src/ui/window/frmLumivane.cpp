@@ -73,7 +73,7 @@ frmLumivane::frmLumivane(ProgramLocation location, VoiceFactory makeVoice, QWidg
     picLumivane->SetMouseIcon(QCursor(hand, resources::kHandHotSpotX, resources::kHandHotSpotY));
 
     picNormal = HiddenPicture(this, QImage());
-    picDepressed = HiddenPicture(this, Picture(resources::kUnitPressedPicture));
+    picDepressed = HiddenPicture(this, QImage()); // see DepressedPicture()
     picWelcome = HiddenPicture(this, Picture(resources::kWelcomePicture));
 
     picLCD = new platform::PictureBox(this);
@@ -138,6 +138,15 @@ void frmLumivane::ShapeWindow()
     CollapsedHeight = RoundToInt32(platform::TwipsPerPixelY() * resources::kCollapsedHeight);
     SetWindowRegion(RegionFromPicture(*picLumivane));
     Move(modLumivane.WindowLeft, modLumivane.WindowTop);
+}
+
+const platform::PictureBox& frmLumivane::DepressedPicture()
+{
+    // Read at the first press rather than at start-up: the first paint need
+    // not wait for a second unit picture.
+    if (picDepressed->Picture().isNull())
+        picDepressed->SetPicture(Picture(resources::kUnitPressedPicture));
+    return *picDepressed;
 }
 
 void frmLumivane::ExpandWindow()

@@ -64,6 +64,8 @@ private:
     void ExpandWindow();
     void CollapseWindow();
     void CreateLCD();
+    // picDepressed, its picture read at the first use.
+    const platform::PictureBox& DepressedPicture();
     void tmrMisc_Timer();
     QString SettingsPath() const;
     // Saves the settings with the window's position when it is in its normal

@@ -103,7 +103,7 @@ int32_t frmLumivane::HitTest(float x, float y) const
 void frmLumivane::ShowButtonDown(int32_t index)
 {
     const resources::ButtonRect& r = ButtonRects[static_cast<size_t>(index - 1)];
-    picLumivane->BitBlt(r.left, r.top, r.right - r.left, r.bottom - r.top, *picDepressed, r.left, r.top);
+    picLumivane->BitBlt(r.left, r.top, r.right - r.left, r.bottom - r.top, DepressedPicture(), r.left, r.top);
     picLumivane->Refresh();
 }
 

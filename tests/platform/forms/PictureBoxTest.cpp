@@ -176,6 +176,32 @@ TEST(PictureBox, TheImageCanBecomeItsOwnBackgroundPicture)
     EXPECT_EQ(box.GetPixel(2, 2), kRed);
 }
 
+TEST(PictureBox, DrawingOnAPictureThatFillsTheBoxLeavesThePictureAndOtherBoxesAlone)
+{
+    // As the window's unit picture and its hidden unpressed copy.
+    PictureBox shown;
+    shown.SetAutoSize(true);
+    shown.SetPicture(Checker(10, 10));
+    PictureBox copy;
+    copy.SetAutoSize(true);
+    copy.SetPicture(shown.Picture());
+    const int32_t original = copy.GetPixel(3, 3);
+
+    PictureBox pressed;
+    pressed.resize(10, 10);
+    pressed.SetBackColor(kGreen);
+    shown.SetPixel(3, 3, kRed);
+    shown.BitBlt(5, 5, 2, 2, pressed, 0, 0);
+    EXPECT_EQ(shown.GetPixel(3, 3), kRed);
+    EXPECT_EQ(shown.GetPixel(6, 6), kGreen);
+    EXPECT_EQ(copy.GetPixel(3, 3), original);
+    EXPECT_EQ(copy.GetPixel(6, 6), platform::FromQRgb(Checker(10, 10).pixel(6, 6)));
+    EXPECT_EQ(shown.Picture(), Checker(10, 10));
+    shown.Cls();
+    EXPECT_EQ(shown.GetPixel(3, 3), original);
+    EXPECT_EQ(shown.GetPixel(6, 6), copy.GetPixel(6, 6));
+}
+
 TEST(PictureBox, MouseEventsCarryButtonShiftAndPosition)
 {
     PictureBox box;
