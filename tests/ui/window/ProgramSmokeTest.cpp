@@ -1,5 +1,6 @@
-// Risk: the real program does not come up, never polls the unit, or does not
-// end cleanly when the session asks it to.
+// Risk: the real program does not come up, never polls the unit, does not
+// end cleanly when the session asks it to, or maps libcurl and espeak-ng
+// (some forty libraries) before it needs them.
 #include "WaitFor.h"
 #include "SimUnit.h"
 
@@ -24,6 +25,12 @@ bool CopyProgramFolder(const QString& to)
             return false;
     }
     return true;
+}
+
+QString MappedFiles(qint64 pid)
+{
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+    return maps.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(maps.readAll()) : QString();
 }
 
 } // namespace
@@ -55,4 +62,35 @@ TEST(ProgramSmoke, RunsPollsAConnectedUnitAndEndsCleanlyWhenAskedTo)
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0);
     EXPECT_FALSE(unit.Status().value(QStringLiteral("link_open")).toBool());
+}
+
+TEST(ProgramSmoke, LoadsNeitherHttpNorSpeechUntilTheyAreUsed)
+{
+    SimUnit unit;
+    unit.InitPlugged({"--battery", "3.6"});
+    QTemporaryDir programDir;
+    ASSERT_TRUE(CopyProgramFolder(programDir.path()));
+    // Silent: no phrase is ever spoken, and no update is checked.
+    QFile settings(programDir.filePath(QStringLiteral("Lumivane.ini")));
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write("[LUMIVANE]\r\nSoundLevel=0\r\n");
+    settings.close();
+
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(programDir.filePath(QStringLiteral("Lumivane.exe")), {});
+    ASSERT_TRUE(program.waitForStarted(10000));
+
+    // Found the unit, said nothing: the window is up and polling.
+    EXPECT_TRUE(WaitFor([&] { return unit.Log().contains(QStringLiteral("getBatteryLevel -> 0")); }, 30000));
+    const QString mapped = MappedFiles(program.processId());
+    EXPECT_TRUE(mapped.contains(QStringLiteral("libQt6Widgets"))) << "the maps were read";
+    for (const char* library : {"libcurl", "libespeak-ng", "libpcaudio"})
+        EXPECT_FALSE(mapped.contains(QLatin1String(library))) << library;
+
+    program.terminate();
+    EXPECT_TRUE(program.waitForFinished(30000));
 }
