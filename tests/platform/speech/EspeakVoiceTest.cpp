@@ -114,14 +114,9 @@ TEST_F(EspeakVoiceTest, SynchronousSpeechHasEndedWhenTheCallReturns)
     EXPECT_GT(recording_.Take().size(), size_t(voice_->SampleRate()) * 3);
 }
 
-TEST_F(EspeakVoiceTest, PurgeCutsOffThePhraseBeingSpoken)
+// A purge's cut-off is shown below, with the sound output held.
+TEST_F(EspeakVoiceTest, WithoutAPurgePhrasesAreSpokenInTurn)
 {
-    const size_t longAlone = SpeakAll(kLongText, kSay).size();
-    voice_->Speak(kLongText, kSay);
-    // What was spoken of the long phrase before the cut, then the short one.
-    const size_t purged = SpeakAll(QStringLiteral("9"), kSay).size();
-    EXPECT_LT(purged, longAlone / 2);
-    // Without the purge both phrases are spoken in turn.
     voice_->Speak(QStringLiteral("Volume 3"), SpeakFlag::Async);
     const size_t queued = SpeakAll(QStringLiteral("Volume 3"), SpeakFlag::Async).size();
     const size_t once = SpeakAll(QStringLiteral("Volume 3"), SpeakFlag::Async).size();
@@ -213,7 +208,7 @@ TEST(EspeakVoiceStartDeathTest, MissingVoiceDataLeavesTheVoiceSilentAndTheNextVo
     EXPECT_EXIT(SpeakWithoutVoiceDataThenWithIt(), ::testing::ExitedWithCode(0), "Speech is unavailable");
 }
 
-TEST(EspeakVoiceThread, CallsReturnWhileTheSoundOutputHoldsThePhraseBeforeThem)
+TEST(EspeakVoiceThread, APurgeCutsOffThePhraseBeingSpokenAndNoCallWaitsForTheSoundOutput)
 {
     testsupport::HeldSoundOutput output;
     auto voice = EspeakVoice::CreateToSink(output.Sink());
