@@ -68,13 +68,15 @@ struct Transfer {
     bool headersDone = false;
     long statusCode = 0;
     qint64 announcedLength = -1;
+    bool stopped = false; // the receiver turned a piece down
     Clock::time_point lastActivity = Clock::now();
 
-    void HandOver(QByteArrayView bytes)
+    bool HandOver(QByteArrayView bytes)
     {
-        (*onPiece)(bytes, announcedLength);
+        stopped = !(*onPiece)(bytes, announcedLength);
         // Time spent by the receiver is not the server's stall.
         lastActivity = Clock::now();
+        return !stopped;
     }
 };
 
@@ -114,10 +116,13 @@ size_t OnBody(char* data, size_t size, size_t count, void* user)
     const size_t length = size * count;
     const char* next = data;
     size_t left = length;
+    // Any count but `length` makes libcurl end the transfer.
+    constexpr size_t kStop = 0;
     while (left > 0) {
         if (t->filled == 0 && left >= size_t(kHttpPieceSize)) {
             // A whole piece straight from libcurl's buffer, without a copy.
-            t->HandOver(QByteArrayView(next, kHttpPieceSize));
+            if (!t->HandOver(QByteArrayView(next, kHttpPieceSize)))
+                return kStop;
             next += kHttpPieceSize;
             left -= kHttpPieceSize;
             continue;
@@ -128,8 +133,9 @@ size_t OnBody(char* data, size_t size, size_t count, void* user)
         next += n;
         left -= n;
         if (t->filled == kHttpPieceSize) {
-            t->HandOver(QByteArrayView(t->piece.data(), kHttpPieceSize));
             t->filled = 0;
+            if (!t->HandOver(QByteArrayView(t->piece.data(), kHttpPieceSize)))
+                return kStop;
         }
     }
     return length;
@@ -210,7 +216,8 @@ HttpConnection::HttpConnection(const HttpSession& session, HttpServerAddress add
 
 HttpConnection::~HttpConnection() = default;
 
-HttpOutcome HttpConnection::Send(const HttpRequest& request, const HttpPieceHandler& onPiece)
+HttpOutcome HttpConnection::Send(const HttpRequest& request, const HttpPieceHandler& onPiece,
+                                 const HttpWaitHandler& whileWaiting)
 {
     if (!handles_->multi)
         handles_->multi = curl_multi_init();
@@ -274,11 +281,13 @@ HttpOutcome HttpConnection::Send(const HttpRequest& request, const HttpPieceHand
 
     curl_multi_add_handle(multi, easy);
     transfer.lastActivity = Clock::now();
+    Clock::time_point lastPass = Clock::now();
+    const int32_t longestWait = whileWaiting ? kHttpWaitPassMs : 100;
     bool stalled = false;
     int running = 1;
     while (true) {
         curl_multi_perform(multi, &running);
-        if (!running)
+        if (!running || transfer.stopped)
             break;
         // Until the connection stands, libcurl's connect time-out rules.
         const int32_t idle = MillisecondsSince(transfer.lastActivity);
@@ -286,8 +295,16 @@ HttpOutcome HttpConnection::Send(const HttpRequest& request, const HttpPieceHand
             stalled = true;
             break;
         }
-        const int32_t wait = transfer.connected ? std::min<int32_t>(100, session_.Timeouts.StallMs - idle) : 100;
+        const int32_t wait =
+            transfer.connected ? std::min(longestWait, session_.Timeouts.StallMs - idle) : longestWait;
         curl_multi_poll(multi, nullptr, 0, std::max(1, wait), nullptr);
+        if (whileWaiting && MillisecondsSince(lastPass) >= kHttpWaitPassMs) {
+            const Clock::time_point passStart = Clock::now();
+            whileWaiting();
+            lastPass = Clock::now();
+            // Time spent by the caller is not the server's stall.
+            transfer.lastActivity += lastPass - passStart;
+        }
     }
 
     CURLcode result = CURLE_OK;
@@ -298,9 +315,11 @@ HttpOutcome HttpConnection::Send(const HttpRequest& request, const HttpPieceHand
     }
     curl_multi_remove_handle(multi, easy);
 
-    if (transfer.filled > 0)
+    if (transfer.filled > 0 && !transfer.stopped)
         transfer.HandOver(QByteArrayView(transfer.piece.data(), transfer.filled));
 
+    if (transfer.stopped)
+        return HttpOutcome::Stopped;
     if (!stalled && result == CURLE_OK)
         return transfer.statusCode >= 400 ? HttpOutcome::ErrorPage : HttpOutcome::Complete;
     return transfer.headersDone ? HttpOutcome::CutShort : HttpOutcome::NotSent;

@@ -53,11 +53,18 @@ enum class HttpOutcome {
     NotSent,  // no reply came: unreachable, refused, or silent until the stall
     CutShort, // the reply began but stopped before its end
     ErrorPage, // the whole reply arrived, but its status is an error (4xx, 5xx)
+    Stopped,  // the receiver turned a piece down, and the transfer ended there
 };
 
 // Receives each piece of the reply body while the transfer runs, with the
-// length the server announced (-1 when it announced none).
-using HttpPieceHandler = std::function<void(QByteArrayView piece, qint64 announcedLength)>;
+// length the server announced (-1 when it announced none); false stops the
+// transfer (nothing more is read).
+using HttpPieceHandler = std::function<bool(QByteArrayView piece, qint64 announcedLength)>;
+
+// Runs about every kHttpWaitPassMs while a request waits for the network,
+// so the caller's window can go on painting between pieces.
+using HttpWaitHandler = std::function<void()>;
+inline constexpr int kHttpWaitPassMs = 20;
 
 class HttpConnection {
 public:
@@ -72,9 +79,11 @@ public:
     void SetTimeouts(const HttpTimeouts& timeouts) { session_.Timeouts = timeouts; }
 
     // Sends one request and blocks until its reply ended, handing the body to
-    // `onPiece` as it arrives. `onPiece` may yield to the message loop; a
-    // request on this connection from inside it is refused as not sent.
-    HttpOutcome Send(const HttpRequest& request, const HttpPieceHandler& onPiece);
+    // `onPiece` as it arrives and calling `whileWaiting` (when given) in
+    // between. Both may yield to the message loop; a request on this
+    // connection from inside them is refused as not sent.
+    HttpOutcome Send(const HttpRequest& request, const HttpPieceHandler& onPiece,
+                     const HttpWaitHandler& whileWaiting = {});
 
 private:
     struct Handles;

@@ -50,6 +50,7 @@ protected:
             reply.pieceSizes << piece.size();
             reply.bytes += piece;
             reply.announced = announced;
+            return true;
         });
         return reply;
     }
@@ -158,9 +159,52 @@ TEST_F(HttpConnectionTest, PiecesAreHandedOverWhileTheTransferRuns)
         if (sizes.isEmpty())
             WriteFile("go", "");
         sizes << piece.size();
+        return true;
     });
     EXPECT_EQ(outcome, HttpOutcome::Complete);
     EXPECT_EQ(sizes, (QList<qsizetype>{kHttpPieceSize, kHttpPieceSize, kHttpPieceSize}));
+}
+
+TEST_F(HttpConnectionTest, TheWaitHandlerRunsWhileAPieceIsStillArriving)
+{
+    // The server sends part of the first piece, then holds the rest back
+    // until the wait handler has run a few times and opens the gate.
+    WriteFile("f.bin", Pattern(kHttpPieceSize + 10));
+    session.Timeouts.StallMs = 5000;
+    auto connection = Open(server.Server());
+    int passes = 0;
+    int passesBeforeFirstPiece = -1;
+    const HttpOutcome outcome = connection->Send(
+        Get("/f.bin?gate=go&chunk=1000"),
+        [&](QByteArrayView, qint64) {
+            if (passesBeforeFirstPiece < 0)
+                passesBeforeFirstPiece = passes;
+            return true;
+        },
+        [&] {
+            if (++passes == 3)
+                WriteFile("go", "");
+        });
+    EXPECT_EQ(outcome, HttpOutcome::Complete);
+    EXPECT_GE(passesBeforeFirstPiece, 3);
+}
+
+TEST_F(HttpConnectionTest, AReceiverThatTurnsAPieceDownStopsTheTransfer)
+{
+    WriteFile("f.bin", Pattern(3 * kHttpPieceSize));
+    auto connection = Open(server.Server());
+    for (const QByteArray& object : {QByteArray("/f.bin"), QByteArray("/f.bin?pace_ms=1&chunk=100000")}) {
+        int pieces = 0;
+        const HttpOutcome outcome =
+            connection->Send(Get(object), [&](QByteArrayView, qint64) { return ++pieces < 2; });
+        EXPECT_EQ(outcome, HttpOutcome::Stopped) << object.constData();
+        EXPECT_EQ(pieces, 2) << object.constData();
+    }
+    // The last piece of a reply can be turned down too.
+    WriteFile("small.bin", "abc");
+    EXPECT_EQ(connection->Send(Get("/small.bin"), [](QByteArrayView, qint64) { return false; }), HttpOutcome::Stopped);
+    // The connection serves the next request as usual.
+    EXPECT_EQ(Fetch(*connection, Get("/f.bin")).bytes.size(), 3 * kHttpPieceSize);
 }
 
 TEST_F(HttpConnectionTest, RequestCarriesAgentCredentialsCacheHeadersAndBody)
