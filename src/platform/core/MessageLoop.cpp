@@ -12,6 +12,14 @@ void DoEvents()
         QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
+void DoPaintEvents()
+{
+    // Input and timers stay queued for the operation's next yield.
+    if (QCoreApplication::instance())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers
+                                        | QEventLoop::X11ExcludeTimers);
+}
+
 void Sleep(int milliseconds)
 {
     // A window's paints wait for it as update requests.

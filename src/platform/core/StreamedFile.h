@@ -1,0 +1,43 @@
+#pragma once
+// A file written piece by piece while its bytes arrive (a download), under
+// its own name. Writes are not buffered, so a failed one shows in write()'s
+// result at once; each written piece is handed to the disk right away, so
+// the flush at the end has little left to do.
+
+#include <QFile>
+#include <QString>
+
+#include <optional>
+
+namespace platform {
+
+class StreamedFile : public QFile {
+public:
+    explicit StreamedFile(const QString& path);
+    // Discards a file that was created and not committed.
+    ~StreamedFile() override;
+    StreamedFile(const StreamedFile&) = delete;
+    StreamedFile& operator=(const StreamedFile&) = delete;
+
+    // A new, empty file in place of any earlier one of that name; false when
+    // the earlier file cannot be removed or the new one cannot be made.
+    bool Create();
+    // Flushes the bytes to disk and closes the file; false (and the file
+    // discarded) when they may not all have reached it.
+    bool Commit();
+    // Closes the file and removes it.
+    void Discard();
+
+protected:
+    qint64 writeData(const char* data, qint64 length) override;
+
+private:
+    bool created_ = false;
+};
+
+// Test seam for failing writes: after `writes` more writes into streamed
+// files have succeeded, every further one fails, until this is called again.
+// std::nullopt restores normal operation.
+void FailFileWritesAfter(std::optional<int> writes);
+
+} // namespace platform

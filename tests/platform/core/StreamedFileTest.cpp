@@ -1,0 +1,101 @@
+// Risk: a download that did not finish is left on disk, a failed write passes unnoticed, or an earlier file mixes with the new bytes.
+#include "platform/core/StreamedFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using platform::StreamedFile;
+
+namespace {
+
+class StreamedFileTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+    void TearDown() override { platform::FailFileWritesAfter(std::nullopt); }
+
+    QByteArray Read() const
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+
+    QTemporaryDir dir;
+    QString path = dir.filePath(QStringLiteral("$package.fyx"));
+};
+
+} // namespace
+
+TEST_F(StreamedFileTest, ACommittedFileHoldsExactlyThePiecesInPlaceOfAnEarlierOne)
+{
+    QFile earlier(path);
+    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+    earlier.write("an earlier, longer download");
+    earlier.close();
+
+    StreamedFile file(path);
+    ASSERT_TRUE(file.Create());
+    EXPECT_EQ(Read(), ""); // the earlier bytes are gone at once
+    EXPECT_EQ(file.write("first "), 6);
+    EXPECT_EQ(file.write(QByteArray(3, '\0')), 3);
+    EXPECT_TRUE(file.Commit());
+    EXPECT_FALSE(file.isOpen());
+    EXPECT_EQ(Read(), QByteArray("first \0\0\0", 9));
+}
+
+TEST_F(StreamedFileTest, AFileNotCommittedIsRemoved)
+{
+    {
+        StreamedFile file(path);
+        ASSERT_TRUE(file.Create());
+        file.write("partial");
+        file.Discard();
+        EXPECT_FALSE(QFile::exists(path));
+    }
+    {
+        StreamedFile file(path);
+        ASSERT_TRUE(file.Create());
+        file.write("partial");
+    }
+    EXPECT_FALSE(QFile::exists(path));
+    // Nothing to commit when nothing was created.
+    StreamedFile never(path);
+    EXPECT_FALSE(never.Commit());
+}
+
+TEST_F(StreamedFileTest, AFolderInTheWayIsNotRemovedAndTheFileIsNotMade)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("$package.fyx")));
+    QFile inside(path + QStringLiteral("/kept"));
+    ASSERT_TRUE(inside.open(QIODevice::WriteOnly));
+    inside.close();
+
+    auto file = std::make_unique<StreamedFile>(path);
+    EXPECT_FALSE(file->Create());
+    file.reset();
+    EXPECT_TRUE(QFile::exists(path + QStringLiteral("/kept")));
+}
+
+TEST_F(StreamedFileTest, InjectedFailuresRefuseEveryWriteAfterTheGivenCount)
+{
+    platform::FailFileWritesAfter(2);
+    StreamedFile file(path);
+    ASSERT_TRUE(file.Create());
+    EXPECT_EQ(file.write("one"), 3);
+    EXPECT_EQ(file.write("two"), 3);
+    EXPECT_EQ(file.write("three"), -1);
+    EXPECT_EQ(file.write("four"), -1);
+    file.Discard();
+    EXPECT_FALSE(QFile::exists(path));
+
+    platform::FailFileWritesAfter(std::nullopt);
+    StreamedFile again(path);
+    ASSERT_TRUE(again.Create());
+    EXPECT_EQ(again.write("ok"), 2);
+    EXPECT_TRUE(again.Commit());
+    EXPECT_EQ(Read(), "ok");
+}
