@@ -3,6 +3,8 @@
 #include "platform/core/AnsiCodec.h"
 #include "platform/core/MessageLoop.h"
 
+#include <QIODevice>
+
 #include <algorithm>
 #include <limits>
 
@@ -119,19 +121,26 @@ platform::HttpOutcome HTTPClass::Send(QString file, const QString& method, bool 
     }
     request.Object = platform::ToAnsi(file);
     const std::shared_ptr<platform::HttpConnection> connection = connection_;
-    return connection->Send(request, onPiece);
+    return connection->Send(request, onPiece, platform::DoPaintEvents);
 }
 
 QString HTTPClass::SendRequest(QString file, const QString& method, const QString& /*referer*/, bool reload)
 {
     status_ = 0;
     QString text;
+    bool beyondLimit = false;
     if (connection_) {
+        qint64 received = 0;
         const platform::HttpOutcome outcome =
-            Send(std::move(file), method, reload, [&](QByteArrayView piece, qint64) {
+            Send(std::move(file), method, reload, [&](QByteArrayView piece, qint64 announcedLength) {
+                received += piece.size();
+                beyondLimit = textLimit_ >= 0 && (announcedLength > textLimit_ || received > textLimit_);
+                if (beyondLimit)
+                    return false;
                 text += platform::FromAnsi(QByteArray::fromRawData(piece.data(), piece.size()));
                 RaiseProgress(text.size());
                 platform::DoEvents();
+                return true;
             });
         if (outcome == platform::HttpOutcome::NotSent) {
             platform::DoEvents();
@@ -142,6 +151,8 @@ QString HTTPClass::SendRequest(QString file, const QString& method, const QStrin
             platform::DoEvents();
         }
     }
+    if (beyondLimit)
+        return QString();
 
     const bool denied = text.contains(QLatin1String("<TITLE>401"), Qt::CaseInsensitive)
                         || text.contains(QLatin1String("<TITLE>403"), Qt::CaseInsensitive);
@@ -155,30 +166,52 @@ QString HTTPClass::SendRequest(QString file, const QString& method, const QStrin
     return text;
 }
 
-QByteArray HTTPClass::SendRequestBinary(QString file, const QString& method, const QString& /*referer*/,
-                                        bool reload)
+qint64 HTTPClass::ReceiveBytes(QString file, const QString& method, bool reload,
+                               const platform::HttpPieceHandler& take)
 {
     status_ = 0;
     if (!connection_)
-        return QByteArray();
-    QByteArray bytes;
+        return -1;
+    qint64 total = 0;
     const platform::HttpOutcome outcome =
         Send(std::move(file), method, reload, [&](QByteArrayView piece, qint64 announcedLength) {
-            if (bytes.isEmpty() && announcedLength > 0 && announcedLength <= kMaxReservedReply)
-                bytes.reserve(announcedLength);
-            bytes.append(piece);
-            RaiseProgress(bytes.size());
+            if (!take(piece, announcedLength))
+                return false;
+            total += piece.size();
+            RaiseProgress(total);
+            return true;
         });
     if (outcome == platform::HttpOutcome::NotSent) {
         status_ = -1;
-        return QByteArray();
+        return -1;
     }
-    RaiseProgress(bytes.size());
+    RaiseProgress(total);
     // Bytes stored under a final name must be the file itself: a reply cut
     // short or an error page (a missing file's 404) counts as no reply.
-    if (outcome == platform::HttpOutcome::CutShort || outcome == platform::HttpOutcome::ErrorPage) {
+    if (outcome == platform::HttpOutcome::CutShort || outcome == platform::HttpOutcome::ErrorPage)
         status_ = -1;
-        return QByteArray();
-    }
-    return bytes;
+    return outcome == platform::HttpOutcome::Complete ? total : -1;
+}
+
+QByteArray HTTPClass::SendRequestBinary(QString file, const QString& method, const QString& /*referer*/,
+                                        bool reload)
+{
+    QByteArray bytes;
+    const qint64 total =
+        ReceiveBytes(std::move(file), method, reload, [&](QByteArrayView piece, qint64 announcedLength) {
+            if (bytes.isEmpty() && announcedLength > 0 && announcedLength <= kMaxReservedReply)
+                bytes.reserve(announcedLength);
+            bytes.append(piece);
+            return true;
+        });
+    return total < 0 ? QByteArray() : bytes;
+}
+
+qint64 HTTPClass::SendRequestToDevice(QIODevice& sink, QString file, const QString& method,
+                                      const QString& /*referer*/, bool reload)
+{
+    const qint64 total = ReceiveBytes(std::move(file), method, reload, [&](QByteArrayView piece, qint64) {
+        return sink.write(piece.data(), piece.size()) == piece.size();
+    });
+    return std::max<qint64>(total, 0);
 }

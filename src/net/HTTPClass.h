@@ -1,7 +1,9 @@
 #pragma once
 // HTTP requests to one server: GET or POST with URL-encoded fields, the reply
-// whole as text or bytes, a Progress event after every piece, and a status
-// read from the failure of the send and the page's title.
+// whole as text or bytes or streamed into a device, a Progress event after
+// every piece, and a status read from the failure of the send and the page's
+// title. While a request waits for the network the windows go on painting,
+// but input and timers wait for the next yield.
 
 #include "platform/http/HttpConnection.h"
 
@@ -13,6 +15,8 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+
+class QIODevice;
 
 class HTTPClass : public QObject {
     Q_OBJECT
@@ -47,6 +51,18 @@ public:
     // ever taken for a whole one.
     QByteArray SendRequestBinary(QString file, const QString& method = QStringLiteral("GET"),
                                  const QString& referer = QString(), bool reload = false);
+    // The same request, the reply written into `sink` piece by piece as it
+    // arrives, so a reply of any size needs no more memory than a piece. The
+    // bytes written when the whole reply arrived and `sink` took every piece;
+    // 0 otherwise: nothing received, the reply cut short or an error page
+    // (Status -1), or a piece that `sink` did not take (Status 0; nothing more
+    // is read).
+    qint64 SendRequestToDevice(QIODevice& sink, QString file, const QString& method = QStringLiteral("GET"),
+                               const QString& referer = QString(), bool reload = false);
+
+    // A text reply longer than `bytes` is not read past that point and comes
+    // back as an empty reply ("" with Status 0). Negative (the default): no limit.
+    void SetTextLimit(qint64 bytes) { textLimit_ = bytes; }
 
     // Every UTF-16 unit's low byte: "0"-"9", "a"-"z", "A"-"Z" as they are,
     // all others as "%XX".
@@ -67,9 +83,13 @@ private:
 
     int FindField(const QString& name, bool add);
     QString BuildQuery() const;
-    // Sends the request; `onPiece` gets every piece with the running byte count.
+    // Sends the request; `onPiece` gets every piece with the announced length.
     platform::HttpOutcome Send(QString file, const QString& method, bool reload,
                                const platform::HttpPieceHandler& onPiece);
+    // A request whose reply is bytes: `take` gets every piece, Progress
+    // follows the running total. The total when the whole reply arrived and
+    // `take` took every piece, else -1; sets Status.
+    qint64 ReceiveBytes(QString file, const QString& method, bool reload, const platform::HttpPieceHandler& take);
     void RaiseProgress(qint64 amount);
 
     platform::HttpSession session_;
@@ -77,6 +97,7 @@ private:
     // object while the request yields cannot pull the connection from under it.
     std::shared_ptr<platform::HttpConnection> connection_;
     int32_t status_ = 0;
+    qint64 textLimit_ = -1;
     std::array<bool, 256> safeChars_{};
     int fieldCount_ = 0;
     QList<std::array<QString, 2>> fieldTable_; // per column: name, value

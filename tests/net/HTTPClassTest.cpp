@@ -1,15 +1,19 @@
 // Risk: update lists and downloads come back wrong, with a wrong status or
-// progress, or a truncated download is taken for a whole one.
+// progress, a truncated download is taken for a whole one, or a reply far
+// longer than a list is read whole.
 #include "net/HTTPClass.h"
 
 #include "HttpTestServer.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -175,6 +179,12 @@ TEST_F(HTTPClassTest, ProgressFollowsEveryPieceThenRepeatsTheTotal)
         events.clear();
         EXPECT_TRUE(http.SendRequestBinary(QStringLiteral("/f.txt")) == content);
         EXPECT_EQ(events, c.events) << "binary " << c.size;
+        events.clear();
+        QBuffer sink;
+        sink.open(QIODevice::WriteOnly);
+        EXPECT_EQ(http.SendRequestToDevice(sink, QStringLiteral("/f.txt")), c.size);
+        EXPECT_TRUE(sink.data() == content);
+        EXPECT_EQ(events, c.events) << "device " << c.size;
     }
 }
 
@@ -225,7 +235,59 @@ TEST_F(HTTPClassTest, ReplyCutShortKeepsTextButGivesNoBytes)
         EXPECT_TRUE(http.SendRequestBinary(file).isEmpty()) << file.toStdString();
         EXPECT_EQ(http.Status(), -1);
         EXPECT_EQ(events, (QList<int>{kPiece, 270000, 270000}));
+
+        QBuffer sink;
+        sink.open(QIODevice::WriteOnly);
+        EXPECT_EQ(http.SendRequestToDevice(sink, file), 0) << file.toStdString();
+        EXPECT_EQ(http.Status(), -1);
     }
+}
+
+TEST_F(HTTPClassTest, ADeviceThatRefusesAWriteEndsTheTransferThere)
+{
+    // Writes fail from the second piece on: nothing more is read, and the
+    // request is not taken for a failed send.
+    class FailingDevice : public QBuffer {
+    protected:
+        qint64 writeData(const char* data, qint64 length) override
+        {
+            return ++writes > 1 ? -1 : QBuffer::writeData(data, length);
+        }
+        int writes = 0;
+    };
+    WriteFile("f.bin", QByteArray(4 * kPiece, 'd'));
+    ASSERT_TRUE(Open());
+    FailingDevice sink;
+    sink.open(QIODevice::WriteOnly);
+    EXPECT_EQ(http.SendRequestToDevice(sink, QStringLiteral("/f.bin")), 0);
+    EXPECT_EQ(http.Status(), 0);
+    EXPECT_EQ(events, (QList<int>{kPiece, kPiece}));
+}
+
+TEST_F(HTTPClassTest, ATextReplyBeyondTheLimitIsNotReadAndComesBackEmpty)
+{
+    // A list-like reply that goes on far past its bound: a client without a
+    // bound would read all of it.
+    const QByteArray huge = "@" + QByteArray(6 * kPiece, 'x');
+    WriteFile("huge.txt", huge);
+    WriteFile("small.txt", "$a.exe,1.0.0,1\r\n");
+    WriteFile("exact.txt", QByteArray(kPiece, 'e'));
+    ASSERT_TRUE(Open());
+    http.SetTextLimit(kPiece);
+    // With the length announced the first piece is already refused; without
+    // it, reading stops at the piece that passes the bound.
+    for (const QString& file : {QStringLiteral("/huge.txt"), QStringLiteral("/huge.txt?length=none")}) {
+        events.clear();
+        EXPECT_EQ(http.SendRequest(file), "") << file.toStdString();
+        EXPECT_EQ(http.Status(), 0);
+        ASSERT_FALSE(events.isEmpty());
+        EXPECT_LE(*std::max_element(events.begin(), events.end()), kPiece) << file.toStdString();
+    }
+    EXPECT_EQ(http.SendRequest(QStringLiteral("/exact.txt")).size(), kPiece);
+    EXPECT_EQ(http.SendRequest(QStringLiteral("/small.txt")), "$a.exe,1.0.0,1\r\n");
+    // Without a limit, text replies are read whole.
+    http.SetTextLimit(-1);
+    EXPECT_EQ(http.SendRequest(QStringLiteral("/huge.txt")).size(), huge.size());
 }
 
 TEST_F(HTTPClassTest, ServerThatRefusesOrNeverAnswersIsAFailedSend)
