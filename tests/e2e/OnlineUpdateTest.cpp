@@ -5,11 +5,14 @@
 #include "app/ProgramState.h"
 #include "controls/QXProgress.h"
 #include "controls/UnicodeLabel.h"
+#include "platform/core/StreamedFile.h"
 
 #include <QApplication>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QTimer>
+
+#include <optional>
 
 namespace {
 
@@ -155,25 +158,35 @@ TEST_F(OnlineUpdate, NoNewerPackageOfTheUnitsMajorVersionEndsWithoutAQuestion)
     EXPECT_EQ(form->height(), 197);
 }
 
-// A reply that ends early, and an error page in place of the package, both
-// end with message 45 and leave neither a file nor a changed setting; the
-// next run offers the download again.
+// A reply that ends early, an error page in place of the package, and a disk
+// that refuses the package part-way all end with message 45 and leave neither
+// a file nor a changed setting; the next run offers the download again.
 TEST_F(OnlineUpdate, AFailedDownloadKeepsNothingAndTheNextRunDownloadsAgain)
 {
     WritePackage(SitePath("fw/LV130_EN.fyx"), 1, 3, 0);
     WriteSettingsFor();
     StartWithUnit();
     const QByteArray settings = SettingsText();
-    // The test server reads the query of the requested name: the reply is cut
-    // after 4096 bytes of the announced length.
-    for (const QByteArray& list : {QByteArray("@LV130_EN.fyx?cut=4096&.fyx, 1.3.0, 2024-03-09, 40000\r\n"),
-                                   QByteArray("@LV131_EN.fyx, 1.3.1, 2024-03-09, 40000\r\n")}) {
-        SCOPED_TRACE(list.toStdString());
-        WriteSiteFile("fw/list_EN.txt", list);
+    const struct {
+        QByteArray list;
+        std::optional<int> writesBeforeFailure;
+    } cases[] = {
+        // The test server reads the query of the requested name: the reply is
+        // cut after 4096 bytes of the announced length.
+        {"@LV130_EN.fyx?cut=4096&.fyx, 1.3.0, 2024-03-09, 40000\r\n", std::nullopt},
+        {"@LV131_EN.fyx, 1.3.1, 2024-03-09, 40000\r\n", std::nullopt},
+        // The package is two pieces long; the second does not reach the disk.
+        {"@LV130_EN.fyx, 1.3.0, 2024-03-09, 40000\r\n", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.list.toStdString());
+        WriteSiteFile("fw/list_EN.txt", c.list);
         testsupport::MessageBoxAnswerer answers;
         answers.ClickButton("Yes").ClickButton("Ok");
         const qsizetype said = Said().size();
+        platform::FailFileWritesAfter(c.writesBeforeFailure);
         RunUpdate();
+        platform::FailFileWritesAfter(std::nullopt);
 
         ASSERT_EQ(answers.Shown().size(), 2);
         EXPECT_EQ(answers.Shown()[1].Prompt, "Error Downloading Firmware!");

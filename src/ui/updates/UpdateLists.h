@@ -12,6 +12,9 @@
 // and so are the notes of a skipped firmware entry. A firmware name shorter
 // than four characters has no extension and is skipped too. A size that is
 // beyond the signed 32-bit range counts as 0.
+//
+// A list is at most kMaxListBytes long; a longer reply is not read past that
+// point and counts as no list.
 
 #include "app/ProgramState.h"
 
@@ -19,6 +22,11 @@
 #include <QString>
 
 namespace updates {
+
+// A real list is a few kilobytes. The bound (one HTTP piece) keeps a huge or
+// endless reply from taking memory: the reply, its lines and its entries stay
+// within a few megabytes.
+inline constexpr qint64 kMaxListBytes = 262144;
 
 QList<ProgramListEntry> ParseProgramList(const QString& text);
 QList<FirmwareListEntry> ParseFirmwareList(const QString& text);

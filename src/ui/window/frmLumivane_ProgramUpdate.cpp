@@ -11,8 +11,8 @@
 #include "app/ProgramState.h"
 #include "app/UserInterface.h"
 #include "controls/QXProgress.h"
+#include "net/FileDownload.h"
 #include "net/HTTPClass.h"
-#include "platform/core/FileSystem.h"
 #include "ui/updates/ProgramUpdate.h"
 #include "ui/updates/UpdateScript.h"
 
@@ -26,15 +26,14 @@ constexpr int kInstallStepPercent = 9;
 constexpr int kInstallStepMs = 250;
 constexpr int kInstalledPauseMs = 1000;
 
-// Puts the downloaded bytes under the entry's "$" name, in place of any
-// earlier download; false when the old file stays or the new one cannot be
-// written. Dated files carry their listed date; a program is made executable.
-bool StoreDownload(const QString& folder, const ProgramListEntry& entry, const QByteArray& bytes)
+// Downloads the entry's file under its "$" name, in place of any earlier
+// download; false when the old file stays or the new one is not received
+// whole. Dated files carry their listed date; a program is made executable.
+bool DownloadProgramFile(HTTPClass& http, const QString& serverPath, const QString& folder,
+                         const ProgramListEntry& entry)
 {
     const QString local = updates::PathInFolder(folder, entry.LocalName);
-    if (FileExists(local) && !QFile::remove(local))
-        return false;
-    if (!platform::WriteFileAtomically(local, bytes))
+    if (!net::DownloadToFile(http, serverPath + u'/' + entry.FileName, local))
         return false;
     // A new program must be runnable once the script gives it its name.
     if (updates::KindOfProgramFile(entry.FileName) == updates::ProgramFileKind::Program) {
@@ -85,9 +84,7 @@ bool frmLumivane::DownloadAndInstallProgram()
             continue;
         }
         s.DownloadTotal = entry.Size;
-        const QByteArray bytes = HTTP->SendRequestBinary(s.ProgramListPath + u'/' + entry.FileName,
-                                                         QStringLiteral("GET"), QString(), true);
-        if (bytes.isEmpty() || !StoreDownload(location_.Folder, entry, bytes))
+        if (!DownloadProgramFile(*HTTP, s.ProgramListPath, location_.Folder, entry))
             result = false;
     }
 

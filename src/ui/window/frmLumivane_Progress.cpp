@@ -65,7 +65,8 @@ struct ListLocation {
 
 // Empties `list`, splits `location` into `parts` and asks the server for the
 // list, which `parse` reads when it was answered. The client's status (0, -1
-// or -2); 0 and an empty list when no connection opened.
+// or -2); 0 and an empty list when no connection opened or the reply is
+// longer than a list may be.
 template <typename Entry>
 int32_t FetchList(HTTPClass& http, QList<Entry>& list, const QString& location, ListLocation parts,
                   QList<Entry> (*parse)(const QString&))
@@ -75,6 +76,7 @@ int32_t FetchList(HTTPClass& http, QList<Entry>& list, const QString& location, 
     if (!http.OpenHTTP(parts.Server, 80, parts.User, parts.Password))
         return 0;
     modLumivane.DownloadTotal = 0;
+    http.SetTextLimit(updates::kMaxListBytes);
     const QString text = http.SendRequest(parts.Path + parts.File, QStringLiteral("GET"), QString(), true);
     if (http.Status() == 0)
         list = parse(text);

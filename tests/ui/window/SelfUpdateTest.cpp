@@ -17,6 +17,7 @@
 #include "controls/UserInterfaceSetup.h"
 #include "net/HTTPClass.h"
 #include "platform/core/FileSystem.h"
+#include "platform/core/StreamedFile.h"
 #include "platform/forms/Colors.h"
 #include "resources/UnitLayout.h"
 
@@ -291,6 +292,9 @@ TEST_F(SelfUpdate, AListThatCannotBeFetchedLeavesBothListsEmptyWithTheClientsSta
 {
     Publish("program.txt", "$Lumivane.exe,1.2.3,4096\r\n");
     Publish("firmware.txt", "@PKG_EN.fyx,1.3.0,2024-03-01,1000\r\n");
+    // Far longer than any list: a single entry whose name goes on for megabytes.
+    Publish("huge/program.txt", "$Lumivane" + QByteArray(4 << 20, 'x') + ".exe,9.9.9,1\r\n");
+    Publish("huge/firmware.txt", "@PKG" + QByteArray(4 << 20, 'x') + ".fyx,9.9.9,2024-03-01,1\r\n");
     HttpTestServer guarded(site.path(), QStringLiteral("user:secret"));
     ASSERT_TRUE(guarded.IsRunning()) << guarded.Error().toStdString();
     RefusingPort refusing;
@@ -307,6 +311,7 @@ TEST_F(SelfUpdate, AListThatCannotBeFetchedLeavesBothListsEmptyWithTheClientsSta
         {"no credentials (401 page)", guarded.Server(), -2, 0},
         {"with credentials", "user:secret@" + guarded.Server(), 0, 1},
         {"refused connection", refusing.Server(), -1, 0},
+        {"a reply longer than a list may be", server->Server() + "/huge", 0, 0},
         {"no server in the location", "", 0, 0},
     };
     for (const Case& c : cases) {
@@ -463,6 +468,7 @@ TEST_F(SelfUpdate, AFailedDownloadWritesNoScriptLeavesTheProgramAndStillFetchesT
         {"an empty reply", [&] { Publish("lumivane/a.txt", ""); }, true},
         {"a download name taken by a folder", [&] { ASSERT_TRUE(QDir(programDir.path()).mkdir("$a.txt")); }, true},
         {"an unreachable server", [&] { modLumivane.ProgramListServer = refusing.Server(); }, false},
+        {"a disk that refuses writes", [] { platform::FailFileWritesAfter(0); }, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -479,6 +485,7 @@ TEST_F(SelfUpdate, AFailedDownloadWritesNoScriptLeavesTheProgramAndStillFetchesT
         EXPECT_FALSE(access().DownloadAndInstallProgram());
         EXPECT_FALSE(QFile::exists(ProgramFile("WebUpdate.bat")));
         EXPECT_EQ(ReadProgramFile("a.txt"), "installed a");
+        EXPECT_FALSE(QFileInfo(ProgramFile("$a.txt")).isFile()); // no partial download either
         EXPECT_EQ(QFile::exists(ProgramFile("$b.txt")), c.secondArrives);
         EXPECT_TRUE(pauses.isEmpty());
         EXPECT_TRUE(answers.Shown().isEmpty());
@@ -490,6 +497,7 @@ TEST_F(SelfUpdate, AFailedDownloadWritesNoScriptLeavesTheProgramAndStillFetchesT
         QDir(programDir.path()).rmdir("$a.txt");
         QFile::remove(ProgramFile("$a.txt"));
         QFile::remove(ProgramFile("$b.txt"));
+        platform::FailFileWritesAfter(std::nullopt);
     }
 }
 
