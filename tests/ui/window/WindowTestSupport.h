@@ -64,6 +64,7 @@ public:
     bool AskProgramUpdate() { return form_.AskProgramUpdate(); }
     bool DownloadAndInstallProgram() { return form_.DownloadAndInstallProgram(); }
     void SetInstallPause(std::function<void(int)> pause) { form_.installPause_ = std::move(pause); }
+    bool DownloadFirmware(int32_t index) { return form_.DownloadFirmware(index); }
 
 private:
     frmLumivane& form_;
