@@ -24,8 +24,8 @@
 namespace updates {
 
 // A real list is a few kilobytes. The bound (one HTTP piece) keeps a huge or
-// endless reply from taking memory: the reply, its lines and its entries stay
-// within a few megabytes.
+// endless reply from taking memory: even 256 KiB of the shortest entries
+// parse into no more than about 13 MiB.
 inline constexpr qint64 kMaxListBytes = 262144;
 
 QList<ProgramListEntry> ParseProgramList(const QString& text);
