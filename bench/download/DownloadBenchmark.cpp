@@ -9,6 +9,7 @@
 // usage: bench_download [rounds]   (default 5; offscreen unless a display is set)
 #include "FyxBuilder.h"
 #include "HttpTestServer.h"
+#include "Spread.h"
 
 #include "controls/QXProgress.h"
 #include "net/HTTPClass.h"
@@ -118,22 +119,6 @@ double CurlDownload(const QString& server, const QString& output, const QString&
     if (output != QLatin1String("/dev/null"))
         QFile::remove(output);
     return ok ? curl.readAllStandardOutput().trimmed().toDouble() : -1;
-}
-
-struct Spread {
-    double min = 0;
-    double median = 0;
-    double max = 0;
-};
-
-Spread SpreadOf(std::vector<double> values)
-{
-    if (values.empty())
-        return {};
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    const double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-    return {values.front(), median, values.back()};
 }
 
 const char* Verdict(bool met)

@@ -15,6 +15,7 @@
 // The offscreen platform unless QT_QPA_PLATFORM names another (xcb under
 // xvfb-run, say).
 #include "FyxBuilder.h"
+#include "Spread.h"
 
 #include "app/Languages.h"
 #include "app/ProgramState.h"
@@ -197,18 +198,6 @@ double PlainCopySeconds(const QString& packagePath, const FyxPackageSpec& packag
     }
     image.flush();
     return timer.nsecsElapsed() / 1e9;
-}
-
-struct Spread {
-    double min, median, max;
-};
-
-Spread SpreadOf(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    const double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-    return {values.front(), median, values.back()};
 }
 
 void PrintRatio(const char* what, const std::vector<double>& ratios)
