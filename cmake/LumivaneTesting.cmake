@@ -1,13 +1,10 @@
-# lumivane_add_test(NAME name SOURCES ... LIBS ... [GUI | XSERVER] [ENVIRONMENT ...])
+# lumivane_add_test(NAME name SOURCES ... LIBS ... [GUI] [ENVIRONMENT ...])
 # One GoogleTest executable registered with CTest. GUI tests get a QApplication
-# and run headless on the offscreen platform; XSERVER tests get one on a
-# private Xvfb, so they can look at the X screen.
+# and run headless on the offscreen platform.
 function(lumivane_add_test)
-  cmake_parse_arguments(T "GUI;XSERVER" "NAME;TIMEOUT" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(T "GUI" "NAME;TIMEOUT" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
-  if(T_XSERVER)
-    target_link_libraries(${T_NAME} PRIVATE lumivane_test_main_xserver)
-  elseif(T_GUI)
+  if(T_GUI)
     target_link_libraries(${T_NAME} PRIVATE lumivane_test_main_gui)
   else()
     target_link_libraries(${T_NAME} PRIVATE lumivane_test_main_core)

@@ -1,22 +1,25 @@
-// Risk: on a slow link the window stops painting while a piece of a download is still on its way, or takes user input there.
+// Risk: on a slow link the window stops painting while a piece of a download
+// is still on its way, or takes user input there.
+#include "HttpTestServer.h"
+#include "ScreenCapture.h"
+#include "ScreenCover.h"
 #include "WaitFor.h"
 #include "WindowTestSupport.h"
-#include "XScreen.h"
-
-#include "HttpTestServer.h"
 
 #include "app/ProgramState.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QTest>
 
 #include <atomic>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <thread>
 
+using testsupport::CaptureScreen;
+using testsupport::ScreenCover;
 using testsupport::WaitFor;
 
 namespace {
@@ -50,24 +53,20 @@ bool Xdotool(const QString& arguments)
     return std::system(qPrintable(QStringLiteral("xdotool ") + arguments)) == 0;
 }
 
-class SlowLink : public WindowTest {
+class SlowLinkOnScreen : public WindowTest {
 protected:
     void SetUp() override
     {
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            GTEST_SKIP() << "no X server (Xvfb) to show the window on";
         WindowTest::SetUp();
         ASSERT_TRUE(site.isValid());
         server = std::make_unique<HttpTestServer>(site.path());
         ASSERT_TRUE(server->IsRunning()) << server->Error().toStdString();
         StartWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        ASSERT_TRUE(testsupport::ShownOnScreen(*form));
     }
 
     void TearDown() override
     {
-        if (!form)
-            return;
         WindowTest::TearDown();
         // The window made the program folder current; it goes with the fixture.
         QDir::setCurrent(QDir::tempPath());
@@ -100,11 +99,12 @@ protected:
 
 } // namespace
 
-TEST_F(SlowLink, TheWindowRepaintsButTakesNoInputWhileAPieceIsStillArriving)
+TEST_F(SlowLinkOnScreen, TheWindowRepaintsButTakesNoInputWhileAPieceIsStillArriving)
 {
     const QString downloadPath = programDir.filePath(ListHeldPackage().LocalName);
     // Part of the LCD, inside the window's outline.
-    const QRect area(form->mapToGlobal(QPoint(160, 65)), QSize(200, 80));
+    const QRect area(testsupport::ScreenRectOf(*form).topLeft() + QPoint(160, 65), QSize(200, 80));
+    const auto shown = [&] { return CaptureScreen().copy(area); };
     KeyCounter keys;
     qApp->installEventFilter(&keys);
 
@@ -112,16 +112,16 @@ TEST_F(SlowLink, TheWindowRepaintsButTakesNoInputWhileAPieceIsStillArriving)
     bool repainted = false;
     bool keyPressed = false;
     std::thread user([&] {
-        XScreen screen;
         // Once the first piece is on disk the download waits for the next.
-        if (screen.IsOpen() && WaitFor([&] { return QFileInfo(downloadPath).size() >= kPiece; })) {
+        if (WaitFor([&] { return QFileInfo(downloadPath).size() >= kPiece; })) {
             QThread::msleep(200);
-            const QImage before = screen.Grab(area);
-            // A window laid over the program and taken away again.
-            screen.Cover(area, kCoverColour);
-            covered = WaitFor([&] { return screen.Grab(area).pixel(100, 40) == kCoverColour; }, 3000);
-            screen.Uncover();
-            repainted = WaitFor([&] { return screen.Grab(area) == before; }, 5000);
+            const QImage before = shown();
+            {
+                // A window laid over the program and taken away again.
+                ScreenCover cover(area, kCoverColour);
+                covered = WaitFor([&] { return shown().pixel(100, 40) == kCoverColour; }, 3000);
+            }
+            repainted = WaitFor([&] { return shown() == before; }, 5000);
             keyPressed = Xdotool(QStringLiteral("mousemove %1 %2 key F12").arg(area.center().x()).arg(area.center().y()));
             QThread::msleep(300);
         }
