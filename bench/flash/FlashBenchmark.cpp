@@ -18,7 +18,6 @@
 #include "Spread.h"
 
 #include "app/Languages.h"
-#include "app/ProgramState.h"
 #include "app/UserInterface.h"
 #include "controls/QXProgress.h"
 #include "device/Flasher.h"
@@ -150,7 +149,9 @@ FlashRun FlashOnce(const QString& path, int memberCount, ProgressBar& bar)
     QElapsedTimer total;
     total.start();
     // The window's poll reads the battery between steps.
-    run.ok = usbMessageHandler::FlashFirmware(path, false, bar, [&] {
+    // The unit as `unitctl init --firmware 2.0.0` sets it up, English like the package.
+    const usbMessageHandler::FlashTarget unit{.UnitLanguageIndex = 0, .FwMajor = 2};
+    run.ok = usbMessageHandler::FlashFirmware(path, unit, false, bar, [&] {
         if (++polls == memberCount)
             run.crcSeconds = total.nsecsElapsed() / 1e9;
         float volts = 0;
@@ -218,8 +219,6 @@ int main(int argc, char** argv)
     qputenv("LUMIVANE_UNIT_DIR", QFile::encodeName(root.filePath(QStringLiteral("unit"))));
     platform::SetDriverFolder(ProgramFolder());
     InitLanguages();
-    modLumivane.FwMajor = 2;
-    modLumivane.UnitLanguageIndex = 0;
 
     const FyxPackageSpec package = BenchPackage();
     const QString packagePath = root.filePath(QStringLiteral("BENCH_EN.fyx"));

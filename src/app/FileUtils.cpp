@@ -1,18 +1,10 @@
 #include "app/FileUtils.h"
 
 #include "app/ProgramState.h"
-#include "platform/core/FileSystem.h"
 #include "platform/core/MessageLoop.h"
-#include "platform/desktop/DesktopOpener.h"
 #include "platform/desktop/FileTimes.h"
 #include "platform/desktop/NetworkState.h"
-#include "platform/desktop/PathParts.h"
 #include "platform/desktop/WindowFinder.h"
-
-bool WindowExists(const QString& title)
-{
-    return platform::TopLevelWindowExists(title);
-}
 
 bool CloseWindowByTitle(const QString& title)
 {
@@ -21,11 +13,6 @@ bool CloseWindowByTitle(const QString& title)
         return false;
     platform::DoEvents();
     return request == platform::WindowCloseRequest::Sent;
-}
-
-void ShellOpen(const QString& path)
-{
-    platform::OpenWithDesktop(path);
 }
 
 void SplitURL(const QString& location, QString& user, QString& password, QString& server, QString& path,
@@ -68,20 +55,5 @@ bool IsInternetConnected(int16_t& flags)
     uint32_t connectionFlags = 0;
     const bool connected = platform::NetworkConnected(connectionFlags);
     flags = static_cast<int16_t>(connectionFlags);
-    return modLumivane.Internet || connected;
-}
-
-QString GetDirectoryPart(const QString& path)
-{
-    return platform::DirectoryPart(path);
-}
-
-QString GetFileNamePart(const QString& path)
-{
-    return platform::FileNamePart(path);
-}
-
-bool FileExists(const QString& path)
-{
-    return platform::FileExists(path);
+    return modLumivane.Settings.Internet || connected;
 }

@@ -1,25 +1,20 @@
 #pragma once
-// Small services over the platform for the main window's workflows: windows
-// by title, the document opener, update-location parsing, file times, the
-// Internet state and file names. They keep no state of their own.
+// Small services over the platform for the main window's workflows that add
+// a rule of their own: closing a window by title, update-location parsing,
+// file times and the Internet state. They keep no state of their own. The
+// other helpers of this kind are the platform's own (platform::WindowExists,
+// platform::ShellOpen, platform::GetDirectoryPart, platform::GetFileNamePart,
+// platform::FileExists).
 
 #include <QDateTime>
 #include <QString>
 
 #include <cstdint>
 
-// True when a top-level window shows this title: exactly it, or after a
-// viewer's name and ": " (platform/desktop/WindowTitle.h). False without a
-// display.
-bool WindowExists(const QString& title);
-
 // Asks the window showing this title to close, then lets pending events run once
 // when there was such a window. True when the request went out; it does not
 // wait for the window to close.
 bool CloseWindowByTitle(const QString& title);
-
-// Opens the file with the desktop's associated program; nothing is reported.
-void ShellOpen(const QString& path);
 
 // Splits an update location "[user:password@]server/path/file" ("\" counts
 // as "/"): path starts with "/" and is empty when there is only one "/"; file
@@ -35,10 +30,3 @@ bool SetFileModifiedTime(const QString& path, const QDateTime& localTime);
 // True when the Internet setting says so or a network connection is up; the
 // platform is asked either way and its connection flags are stored in `flags`.
 bool IsInternetConnected(int16_t& flags);
-
-// The text before / after the last "/" of a path; "" when it has none.
-QString GetDirectoryPart(const QString& path);
-QString GetFileNamePart(const QString& path);
-
-// True when a file (not a folder) exists at `path`.
-bool FileExists(const QString& path);

@@ -13,7 +13,7 @@ void InitLanguages()
 void AddLanguage(const QString& code)
 {
     const int index = modLumivane.LanguageCount();
-    modLumivane.Languages.append({messages::CatalogueText(index, 0), code});
+    modLumivane.Languages.append({messages::CatalogueText(index, Msg::LanguageName), code});
 }
 
 int32_t FindLanguage(const QString& code)

@@ -52,13 +52,14 @@ QString Ansi(std::initializer_list<unsigned char> codes)
 }
 
 // The LCD draws Russian words with its own Cyrillic glyphs at codes 130 to 136.
-QString RussianLcdWord(int id)
+// Empty for every other message.
+QString RussianLcdWord(Msg id)
 {
     switch (id) {
-    case 8: return QStringLiteral("Bo") + Ansi({130, 131, 132});
-    case 9: return QStringLiteral("Coe") + Ansi({133, 134, 135}) + u'e' + Ansi({135}) + u'o';
-    case 10: return QStringLiteral("He coe") + Ansi({133, 134, 135}) + u'e' + Ansi({135}) + u'o';
-    case 11: return QStringLiteral("Cep") + Ansi({134, 136}) + QStringLiteral(" #%1");
+    case Msg::Volts: return QStringLiteral("Bo") + Ansi({130, 131, 132});
+    case Msg::Connected: return QStringLiteral("Coe") + Ansi({133, 134, 135}) + u'e' + Ansi({135}) + u'o';
+    case Msg::NotConnected: return QStringLiteral("He coe") + Ansi({133, 134, 135}) + u'e' + Ansi({135}) + u'o';
+    case Msg::SerialNumber: return QStringLiteral("Cep") + Ansi({134, 136}) + QStringLiteral(" #%1");
     default: return QString();
     }
 }
@@ -67,19 +68,21 @@ constexpr int kRussian = 5;
 
 } // namespace
 
-QString CatalogueText(int languageIndex, int id)
+QString CatalogueText(int languageIndex, Msg id)
 {
-    return Catalogue().value(languageIndex * kBlockSize + id);
+    return Catalogue().value(languageIndex * kBlockSize + static_cast<int>(id));
 }
 
-QString FormatMessage(int id, const QStringList& arguments)
+QString FormatMessage(Msg id, const QStringList& arguments)
 {
-    const int language = modLumivane.LanguageIndex;
+    const int language = modLumivane.Settings.LanguageIndex;
     QString text = CatalogueText(language, id);
     if (text.isEmpty())
         text = CatalogueText(0, id);
-    if (language == kRussian && id >= 8 && id <= 11)
-        text = RussianLcdWord(id);
+    if (language == kRussian) {
+        if (const QString word = RussianLcdWord(id); !word.isEmpty())
+            text = word;
+    }
 
     const qsizetype count = qMin<qsizetype>(arguments.size(), kMaxArguments);
     for (qsizetype k = 1; k <= count; ++k)
@@ -91,5 +94,5 @@ QString FormatMessage(int id, const QStringList& arguments)
 
 QString AppTitle()
 {
-    return GetMessage(5);
+    return GetMessage(Msg::AppTitle);
 }

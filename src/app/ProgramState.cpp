@@ -1,7 +1,5 @@
 #include "app/ProgramState.h"
 
-#include "app/UserInterface.h"
-
 ModLumivane modLumivane;
 
 void ResetProgramState()

@@ -1,14 +1,12 @@
 #pragma once
-// The program-wide state: settings-backed values and run-time values, read
-// and written directly by every subsystem on the one GUI thread.
+// The program-wide state, read and written directly by every subsystem on the
+// one GUI thread, grouped by what it describes: the settings, the unit, the
+// main window, the update run and the two update lists.
 
 #include <QList>
 #include <QString>
 
 #include <cstdint>
-#include <memory>
-
-class CustomMessageBox;
 
 struct LanguageEntry {
     QString Name; // the language's own name
@@ -36,64 +34,78 @@ struct FirmwareListEntry {
     QString Notes;     // note lines, each followed by CR LF
 };
 
-struct ModLumivane {
-    QList<LanguageEntry> Languages;
-    int32_t LanguageCount() const { return static_cast<int32_t>(Languages.size()); }
-
+// What the settings file keeps, apart from the list locations.
+struct ProgramSettings {
     int32_t WindowTop = 0;  // twips
     int32_t WindowLeft = 0; // twips
     bool AdminMode = false;
     bool Internet = false;
-    bool SkipDatabase = false;
-    QString ProgramListURL;
-    bool ProgramListURLSet = false;
-    QString FirmwareListURL;
-    bool FirmwareListURLSet = false;
     int32_t LcdLevel = 0;
     int32_t SoundLevel = 0;
-    bool SpeechAvailable = false;
-    float BatteryVolts = 0;
+    int32_t LanguageIndex = 0;
+    // The last downloaded firmware package.
+    int32_t FileMajor = 0;
+    int32_t FileMinor = 0;
+    int32_t FileBuild = 0;
+    QString FirmwareFileName;
+};
+
+// The unit as the last poll found it, and the driver library that reaches it.
+struct UnitStatus {
     bool Connected = false;
-    bool PanelReady = false;
-    bool Busy = false;
+    float BatteryVolts = 0;
     int32_t DllMajor = 0;
     int32_t DllMinor = 0;
     int32_t DllBuild = 0;
     int32_t FwMajor = 0;
     int32_t FwMinor = 0;
     int32_t FwBuild = 0;
-    bool FirstRefresh = false;
-    bool InternetAvailable = false;
-    int32_t FileMajor = 0;
-    int32_t FileMinor = 0;
-    int32_t FileBuild = 0;
-    QString FirmwareFileName;
-    QString SavedRow4;
-    int32_t ConnectTick = 0; // -1: none, or already handled
-    int32_t LanguageIndex = 0;
     int32_t UnitLanguageIndex = 0; // -1 unknown, -2 any language
+    int32_t ConnectTick = 0;       // -1: none, or already handled
+    bool FirstRefresh = false;
+};
 
-    QString ProgramListServer;
-    QString ProgramListPath;
-    QString ProgramListFile;
-    QString ProgramListUser;
-    QString ProgramListPassword;
-    QString FirmwareListServer;
-    QString FirmwareListPath;
-    QString FirmwareListFile;
-    QString FirmwareListUser;
-    QString FirmwareListPassword;
+// The main window's front panel and voice.
+struct WindowState {
+    bool PanelReady = false;
+    bool Busy = false;
+    bool SpeechAvailable = false;
+    QString SavedRow4;
+};
 
+// The update run under way.
+struct UpdateRun {
+    bool InternetAvailable = false;
+    bool SkipDatabase = false;
     int32_t DownloadTotal = 0;
-    // Entry n of a list is element n - 1; a count of 0 means none.
-    QList<FirmwareListEntry> FirmwareList;
-    int32_t FirmwareListCount() const { return static_cast<int32_t>(FirmwareList.size()); }
-    QList<ProgramListEntry> ProgramList;
-    int32_t ProgramListCount() const { return static_cast<int32_t>(ProgramList.size()); }
+};
 
-    // The one message box object, created at first use (CustomMessage()) and
-    // released when the main window unloads.
-    std::unique_ptr<CustomMessageBox> CustomMessage;
+// One update list: where it lies (kept in the settings file), the parts of
+// that location as last fetched, and its entries.
+template <typename Entry>
+struct UpdateList {
+    QString URL;
+    bool URLSet = false; // the location came from the settings file
+    QString Server;
+    QString Path;
+    QString File;
+    QString User;
+    QString Password;
+    // Entry n of a list is element n - 1; a count of 0 means none.
+    QList<Entry> Entries;
+    int32_t Count() const { return static_cast<int32_t>(Entries.size()); }
+};
+
+struct ModLumivane {
+    QList<LanguageEntry> Languages;
+    int32_t LanguageCount() const { return static_cast<int32_t>(Languages.size()); }
+
+    ProgramSettings Settings;
+    UnitStatus Unit;
+    WindowState Window;
+    UpdateRun Update;
+    UpdateList<ProgramListEntry> ProgramList;
+    UpdateList<FirmwareListEntry> FirmwareList;
 };
 
 extern ModLumivane modLumivane;

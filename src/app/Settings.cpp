@@ -33,6 +33,26 @@ bool IsTrue(const QString& value)
     return platform::LocaleUpper(value) == QLatin1String("TRUE");
 }
 
+// The update-list locations: one read from the file is written back; where
+// the file holds none, the built-in one is used and nothing is written.
+void ForgetLocation(auto& list)
+{
+    list.URL.clear();
+    list.URLSet = false;
+}
+
+void SetLocation(auto& list, const QString& location)
+{
+    list.URL = location;
+    list.URLSet = true;
+}
+
+void UseDefaultUnlessSet(auto& list, const QString& defaultLocation)
+{
+    if (!list.URLSet)
+        list.URL = defaultLocation;
+}
+
 QString VersionText(int32_t major, int32_t minor, int32_t build)
 {
     return QStringLiteral("%1.%2.%3").arg(major).arg(minor).arg(build);
@@ -40,7 +60,7 @@ QString VersionText(int32_t major, int32_t minor, int32_t build)
 
 void ApplySetting(const QString& key, const QString& value)
 {
-    ModLumivane& s = modLumivane;
+    ProgramSettings& s = modLumivane.Settings;
     if (key == QLatin1String("TOP"))
         s.WindowTop = NumberFromText(value);
     else if (key == QLatin1String("LEFT"))
@@ -55,15 +75,14 @@ void ApplySetting(const QString& key, const QString& value)
         s.Internet = IsTrue(value);
     else if (key == QLatin1String("LANGUAGE"))
         s.LanguageIndex = FindLanguage(value);
-    else if (key == QLatin1String("SURL")) {
-        s.ProgramListURL = value;
-        s.ProgramListURLSet = true;
-    } else if (key == QLatin1String("FURL")) {
-        s.FirmwareListURL = value;
-        s.FirmwareListURLSet = true;
-    } else if (key == QLatin1String("LVVERSION"))
-        ParseVersion(value, s.FwMajor, s.FwMinor, s.FwBuild);
-    else if (key == QLatin1String("FILEVERSION"))
+    else if (key == QLatin1String("SURL"))
+        SetLocation(modLumivane.ProgramList, value);
+    else if (key == QLatin1String("FURL"))
+        SetLocation(modLumivane.FirmwareList, value);
+    else if (key == QLatin1String("LVVERSION")) {
+        UnitStatus& unit = modLumivane.Unit;
+        ParseVersion(value, unit.FwMajor, unit.FwMinor, unit.FwBuild);
+    } else if (key == QLatin1String("FILEVERSION"))
         ParseVersion(value, s.FileMajor, s.FileMinor, s.FileBuild);
     else if (key == QLatin1String("FILENAME"))
         s.FirmwareFileName = value;
@@ -95,18 +114,16 @@ void ParseVersion(const QString& text, int32_t& major, int32_t& minor, int32_t& 
 
 void LoadSettings(const QString& path, const WindowMetrics& metrics)
 {
-    ModLumivane& s = modLumivane;
+    ProgramSettings& s = modLumivane.Settings;
     s.LanguageIndex = 0;
-    s.UnitLanguageIndex = 0;
-    s.ProgramListURL.clear();
-    s.FirmwareListURL.clear();
-    s.ProgramListURLSet = false;
-    s.FirmwareListURLSet = false;
+    modLumivane.Unit.UnitLanguageIndex = 0;
+    ForgetLocation(modLumivane.ProgramList);
+    ForgetLocation(modLumivane.FirmwareList);
     s.LcdLevel = 5;
     s.SoundLevel = 9;
     s.AdminMode = false;
     s.Internet = false;
-    s.SkipDatabase = false;
+    modLumivane.Update.SkipDatabase = false;
     s.WindowTop = CentredPosition(metrics.ScreenHeight, metrics.WindowHeight);
     s.WindowLeft = CentredPosition(metrics.ScreenWidth, metrics.WindowWidth);
 
@@ -122,15 +139,13 @@ void LoadSettings(const QString& path, const WindowMetrics& metrics)
             ApplySetting(key, item.Value());
     }
 
-    if (!s.ProgramListURLSet)
-        s.ProgramListURL = DefaultProgramURL();
-    if (!s.FirmwareListURLSet)
-        s.FirmwareListURL = DefaultFirmwareURL();
+    UseDefaultUnlessSet(modLumivane.ProgramList, DefaultProgramURL());
+    UseDefaultUnlessSet(modLumivane.FirmwareList, DefaultFirmwareURL());
 }
 
 bool SaveSettings(const QString& path, std::optional<WindowPosition> normalWindowPosition)
 {
-    ModLumivane& s = modLumivane;
+    ProgramSettings& s = modLumivane.Settings;
     if (normalWindowPosition) {
         s.WindowTop = RoundToInt32(normalWindowPosition->Top);
         s.WindowLeft = RoundToInt32(normalWindowPosition->Left);
@@ -150,11 +165,11 @@ bool SaveSettings(const QString& path, std::optional<WindowPosition> normalWindo
         add("AdminMode", QStringLiteral("True"));
     if (s.Internet)
         add("Internet", QStringLiteral("True"));
-    add("Language", s.Languages.value(s.LanguageIndex).Code);
-    if (s.ProgramListURLSet)
-        add("sURL", s.ProgramListURL);
-    if (s.FirmwareListURLSet)
-        add("fURL", s.FirmwareListURL);
+    add("Language", modLumivane.Languages.value(s.LanguageIndex).Code);
+    if (modLumivane.ProgramList.URLSet)
+        add("sURL", modLumivane.ProgramList.URL);
+    if (modLumivane.FirmwareList.URLSet)
+        add("fURL", modLumivane.FirmwareList.URL);
     add("FileVersion", VersionText(s.FileMajor, s.FileMinor, s.FileBuild));
     add("Filename", s.FirmwareFileName);
     return file.SaveFile(path);

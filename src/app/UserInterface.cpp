@@ -1,7 +1,5 @@
 #include "app/UserInterface.h"
 
-#include "app/ProgramState.h"
-
 namespace {
 
 // Stands in until a window layer registers the real message box.
@@ -16,6 +14,13 @@ std::function<std::unique_ptr<CustomMessageBox>()>& Factory()
     return factory;
 }
 
+// The one message box object, made at first use and kept until released.
+std::unique_ptr<CustomMessageBox>& Instance()
+{
+    static std::unique_ptr<CustomMessageBox> instance;
+    return instance;
+}
+
 std::function<void(const QString&, PlainMessageIcon, const QString&)>& PlainHandler()
 {
     static std::function<void(const QString&, PlainMessageIcon, const QString&)> handler;
@@ -26,19 +31,20 @@ std::function<void(const QString&, PlainMessageIcon, const QString&)>& PlainHand
 
 CustomMessageBox& CustomMessage()
 {
-    if (!modLumivane.CustomMessage)
-        modLumivane.CustomMessage = Factory() ? Factory()() : std::make_unique<SilentMessageBox>();
-    return *modLumivane.CustomMessage;
+    if (!Instance())
+        Instance() = Factory() ? Factory()() : std::make_unique<SilentMessageBox>();
+    return *Instance();
 }
 
 void SetCustomMessageFactory(std::function<std::unique_ptr<CustomMessageBox>()> factory)
 {
+    Instance().reset();
     Factory() = std::move(factory);
 }
 
 void ReleaseCustomMessage()
 {
-    modLumivane.CustomMessage.reset();
+    Instance().reset();
 }
 
 void ShowPlainMessage(const QString& text, PlainMessageIcon icon, const QString& title)

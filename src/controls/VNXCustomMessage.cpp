@@ -27,7 +27,7 @@ int32_t VNXCustomMessage::ShowMsg(const QString& prompt, const std::optional<QSt
 
     const QString titleText =
         title.value_or(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
-    const QStringList captions = buttonNames.isEmpty() ? QStringList{GetMessage(6)} : buttonNames;
+    const QStringList captions = buttonNames.isEmpty() ? QStringList{GetMessage(Msg::Ok)} : buttonNames;
     form->SetControls(prompt, titleText, captions);
     platform::Beep();
     form->ShowModal();

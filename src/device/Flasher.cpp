@@ -3,7 +3,6 @@
 #include "app/Languages.h"
 #include "app/Messages.h"
 #include "app/NumberText.h"
-#include "app/ProgramState.h"
 #include "device/UsbMessageHandler.h"
 #include "package/FYXclass.h"
 #include "package/Progress.h"
@@ -35,7 +34,7 @@ void ShowMessage(const QString& prompt)
 
 void ShowReadFailure(const QString& filename)
 {
-    ShowMessage(GetMessage(24, filename));
+    ShowMessage(GetMessage(Msg::ErrorReadingFile, filename));
 }
 
 // Opens the link, runs the driver commands and closes the link. A link that
@@ -46,7 +45,7 @@ template <typename Commands>
 bool WithOpenLink(const char* label, Commands commands)
 {
     if (!OpenUSB()) {
-        ShowMessage(GetMessage(26, QStringLiteral("0")));
+        ShowMessage(GetMessage(Msg::UnableToOpenUsb, QStringLiteral("0")));
         return false;
     }
     std::optional<platform::DriverUnavailable> unavailable;
@@ -63,8 +62,10 @@ bool WithOpenLink(const char* label, Commands commands)
 
 bool AskToRetry(int32_t block)
 {
-    const QString prompt = GetMessage(27, block) + QStringLiteral("\r\n\r\n") + GetMessage(28);
-    return CustomMessage().ShowMsg(prompt, AppTitle(), {GetMessage(3), GetMessage(7)}) == kRetryButton;
+    const QString prompt = GetMessage(Msg::ProblemFlashingBlock, block) + QStringLiteral("\r\n\r\n")
+                         + GetMessage(Msg::WouldYouLikeToRetry);
+    return CustomMessage().ShowMsg(prompt, AppTitle(), {GetMessage(Msg::Retry), GetMessage(Msg::Cancel)})
+        == kRetryButton;
 }
 
 // One flashCmd, tried three times, then as often as the user asks for three
@@ -168,23 +169,22 @@ bool WriteMember(const FYXclass& package, int16_t index, const QString& filename
 
 } // namespace
 
-bool FlashFirmware(const QString& filename, bool skipDatabase, ProgressBar& bar,
+bool FlashFirmware(const QString& filename, const FlashTarget& target, bool skipDatabase, ProgressBar& bar,
                    const PollRoutine& refreshBatteryVoltage)
 {
     FYXclass package;
     Progress progress{bar};
     UpdateProgress(bar, progress.done, progress.total);
 
-    if (package.OpenFile(filename) != FYXclass::kOpened) {
+    if (package.OpenFile(filename) != FYXclass::OpenResult::Opened) {
         ShowReadFailure(filename);
         return false;
     }
-    if (modLumivane.UnitLanguageIndex != kAnyLanguage
-        && FindLanguage(package.Language()) != modLumivane.UnitLanguageIndex) {
-        ShowMessage(GetMessage(52));
+    if (target.UnitLanguageIndex != kAnyLanguage && FindLanguage(package.Language()) != target.UnitLanguageIndex) {
+        ShowMessage(GetMessage(Msg::FirmwareLanguageMismatch));
         return false;
     }
-    if (package.FyxMajor() != modLumivane.FwMajor) {
+    if (package.FyxMajor() != target.FwMajor) {
         ShowPlainMessage(QStringLiteral("Firmware Major Version Does Not Match!"), PlainMessageIcon::Critical,
                          AppTitle());
         return false;
@@ -198,7 +198,7 @@ bool FlashFirmware(const QString& filename, bool skipDatabase, ProgressBar& bar,
 
     for (const int16_t index : members) {
         if (!package.CheckCRC(index, bar, progress.done, progress.total)) {
-            ShowMessage(GetMessage(25, package.Filename(index)));
+            ShowMessage(GetMessage(Msg::CrcErrorInFile, package.Filename(index)));
             return false;
         }
         platform::DoEvents();

@@ -29,11 +29,18 @@ inline constexpr int32_t kVersionPage = 31;
 // the link to the unit is closed.
 using PollRoutine = std::function<void()>;
 
+// The unit a package must fit: its language (kAnyLanguage when any fits) and
+// the major version of its firmware.
+struct FlashTarget {
+    int32_t UnitLanguageIndex = 0;
+    int32_t FwMajor = 0;
+};
+
 // True when every included member and the version step were gone through;
 // False after a refusal, a CRC failure, a failed read or write, or a cancel,
 // each shown to the user. Skipping the database leaves its members out of
 // every step. Nothing is undone after a failure.
-bool FlashFirmware(const QString& filename, bool skipDatabase, ProgressBar& bar,
+bool FlashFirmware(const QString& filename, const FlashTarget& target, bool skipDatabase, ProgressBar& bar,
                    const PollRoutine& refreshBatteryVoltage);
 
 // One piece: reads `length` bytes from the current position of the open

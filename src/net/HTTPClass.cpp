@@ -126,7 +126,7 @@ platform::HttpOutcome HTTPClass::Send(QString file, const QString& method, bool 
 
 QString HTTPClass::SendRequest(QString file, const QString& method, const QString& /*referer*/, bool reload)
 {
-    status_ = 0;
+    status_ = HttpStatus::ReplyTaken;
     QString text;
     bool beyondLimit = false;
     if (connection_) {
@@ -144,7 +144,7 @@ QString HTTPClass::SendRequest(QString file, const QString& method, const QStrin
             });
         if (outcome == platform::HttpOutcome::NotSent) {
             platform::DoEvents();
-            status_ = -1;
+            status_ = HttpStatus::Failed;
         } else {
             // A reply cut short is kept as far as it came.
             RaiseProgress(text.size());
@@ -158,9 +158,9 @@ QString HTTPClass::SendRequest(QString file, const QString& method, const QStrin
                         || text.contains(QLatin1String("<TITLE>403"), Qt::CaseInsensitive);
     const bool missing = text.contains(QLatin1String("<TITLE>404"), Qt::CaseInsensitive);
     if (denied)
-        status_ = -2;
+        status_ = HttpStatus::Unauthorised;
     if (missing)
-        status_ = -1;
+        status_ = HttpStatus::Failed;
     if (denied || missing)
         text.clear();
     return text;
@@ -169,7 +169,7 @@ QString HTTPClass::SendRequest(QString file, const QString& method, const QStrin
 qint64 HTTPClass::ReceiveBytes(QString file, const QString& method, bool reload,
                                const platform::HttpPieceHandler& take)
 {
-    status_ = 0;
+    status_ = HttpStatus::ReplyTaken;
     if (!connection_)
         return -1;
     qint64 total = 0;
@@ -182,14 +182,14 @@ qint64 HTTPClass::ReceiveBytes(QString file, const QString& method, bool reload,
             return true;
         });
     if (outcome == platform::HttpOutcome::NotSent) {
-        status_ = -1;
+        status_ = HttpStatus::Failed;
         return -1;
     }
     RaiseProgress(total);
     // Bytes stored under a final name must be the file itself: a reply cut
     // short or an error page (a missing file's 404) counts as no reply.
     if (outcome == platform::HttpOutcome::CutShort || outcome == platform::HttpOutcome::ErrorPage)
-        status_ = -1;
+        status_ = HttpStatus::Failed;
     return outcome == platform::HttpOutcome::Complete ? total : -1;
 }
 

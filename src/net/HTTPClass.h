@@ -5,6 +5,7 @@
 // title. While a request waits for the network the windows go on painting,
 // but input and timers wait for the next yield.
 
+#include "net/HttpStatus.h"
 #include "platform/http/HttpConnection.h"
 
 #include <QByteArray>
@@ -24,9 +25,8 @@ public:
     explicit HTTPClass(QObject* parent = nullptr);
     ~HTTPClass() override; // closes the connection
 
-    // 0: reply taken (also before any request); -1: not sent, or a 404 page
-    // (and, for bytes, a reply cut short); -2: a 401 or 403 page.
-    int32_t Status() const { return status_; }
+    // The outcome of the last request.
+    HttpStatus Status() const { return status_; }
 
     // Request fields, looked up without regard to case; a field keeps the
     // spelling of its first setting. Reading an unset field gives "" and adds
@@ -36,14 +36,16 @@ public:
 
     // Checks the server name ("host" or "host:port"; port 80 when none is
     // written) and readies the connection; no network I/O happens until a
-    // request. False for an empty or invalid name. `port` is not consulted.
+    // request. False for an empty or invalid name. `port` belongs to the
+    // interface every caller uses (they pass 80) but is not consulted: the
+    // server name carries any other port.
     bool OpenHTTP(const QString& server, int32_t port = 80, const QString& userName = QString(),
                   const QString& password = QString());
     void CloseHTTP();
 
     // One request for `file` (a path beginning with "/"); the reply decoded
     // from the ANSI code page. Yields to the message loop after every Progress.
-    // `referer` is not sent.
+    // `referer` belongs to the interface (callers pass "") but is not sent.
     QString SendRequest(QString file, const QString& method = QStringLiteral("GET"),
                         const QString& referer = QString(), bool reload = false);
     // The same request, the reply as bytes. Empty when nothing was received,
@@ -55,13 +57,14 @@ public:
     // arrives, so a reply of any size needs no more memory than a piece. The
     // bytes written when the whole reply arrived and `sink` took every piece;
     // 0 otherwise: nothing received, the reply cut short or an error page
-    // (Status -1), or a piece that `sink` did not take (Status 0; nothing more
-    // is read).
+    // (Status Failed), or a piece that `sink` did not take (Status ReplyTaken;
+    // nothing more is read).
     qint64 SendRequestToDevice(QIODevice& sink, QString file, const QString& method = QStringLiteral("GET"),
                                const QString& referer = QString(), bool reload = false);
 
     // A text reply longer than `bytes` is not read past that point and comes
-    // back as an empty reply ("" with Status 0). Negative (the default): no limit.
+    // back as an empty reply ("" with Status ReplyTaken). Negative (the
+    // default): no limit.
     void SetTextLimit(qint64 bytes) { textLimit_ = bytes; }
 
     // Every UTF-16 unit's low byte: "0"-"9", "a"-"z", "A"-"Z" as they are,
@@ -96,7 +99,7 @@ private:
     // Shared with a running request, so a handler that reopens or closes the
     // object while the request yields cannot pull the connection from under it.
     std::shared_ptr<platform::HttpConnection> connection_;
-    int32_t status_ = 0;
+    HttpStatus status_ = HttpStatus::ReplyTaken;
     qint64 textLimit_ = -1;
     std::array<bool, 256> safeChars_{};
     int fieldCount_ = 0;

@@ -89,45 +89,45 @@ FYXclass::~FYXclass()
     CloseFile();
 }
 
-int32_t FYXclass::OpenFile(QString filename)
+FYXclass::OpenResult FYXclass::OpenFile(QString filename)
 {
     CloseFile();
     ResetHeader();
     if (!platform::FileExists(filename))
-        return kNoFile;
+        return OpenResult::NoFile;
     m_handle = platform::OpenNumberedFile(filename);
     if (m_handle == 0)
-        return kNoFile;
+        return OpenResult::NoFile;
 
     const std::optional<QByteArray> header = platform::ReadNumberedFile(m_handle, kFyxHeaderSize);
     if (!header) {
         CloseFile();
-        return kNotAPackage;
+        return OpenResult::NotAPackage;
     }
     m_header = DecodeHeader(*header);
     if (m_header.ID != QLatin1String("RS")) {
         CloseFile();
-        return kNotAPackage;
+        return OpenResult::NotAPackage;
     }
 
     QList<FyxEntry> files;
     if (!ReadTable(files)) {
         ResetHeader();
         CloseFile();
-        return kNotAPackage;
+        return OpenResult::NotAPackage;
     }
     m_files = std::move(files);
     m_language = LanguageFromFilename(filename);
-    return kOpened;
+    return OpenResult::Opened;
 }
 
-int32_t FYXclass::CloseFile()
+FYXclass::CloseResult FYXclass::CloseFile()
 {
     if (m_handle == 0)
-        return kNothingOpen;
+        return CloseResult::NothingOpen;
     platform::CloseNumberedFile(m_handle);
     m_handle = 0;
-    return kClosed;
+    return CloseResult::Closed;
 }
 
 bool FYXclass::CheckCRC(int16_t index, ProgressBar& bar, int64_t& done, int64_t& total)

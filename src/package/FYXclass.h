@@ -15,12 +15,12 @@
 
 class FYXclass {
 public:
-    // Results of OpenFile and CloseFile.
-    static constexpr int32_t kOpened = 0;
-    static constexpr int32_t kNotAPackage = 1; // no "RS", or a damaged header or table
-    static constexpr int32_t kNoFile = 2;      // missing, or cannot be opened
-    static constexpr int32_t kClosed = 0;
-    static constexpr int32_t kNothingOpen = 3;
+    enum class OpenResult : int32_t {
+        Opened = 0,
+        NotAPackage = 1, // no "RS", or a damaged header or table
+        NoFile = 2,      // missing, or cannot be opened
+    };
+    enum class CloseResult : int32_t { Closed = 0, NothingOpen = 3 };
 
     FYXclass();
     ~FYXclass();
@@ -50,15 +50,15 @@ public:
     QString FileDate(int16_t index) const { return Entry(index).Date; }
     QString FileTime(int16_t index) const { return Entry(index).Time; }
 
-    // Closes any open file, then opens and decodes `filename`. On kOpened the
+    // Closes any open file, then opens and decodes `filename`. When Opened the
     // file stays open, positioned after the table. Otherwise it is closed and
     // the header holds its reset values ("**", zeros, blanks), except after a
     // wrong ID, when it holds the header as read. A header or table cut short,
-    // or an entry whose data lies outside the file, is kNotAPackage.
-    int32_t OpenFile(QString filename);
+    // or an entry whose data lies outside the file, is NotAPackage.
+    OpenResult OpenFile(QString filename);
 
-    // kClosed, or kNothingOpen when no file was open.
-    int32_t CloseFile();
+    // NothingOpen when no file was open.
+    CloseResult CloseFile();
 
     // Checks member `index`'s CRC-32, reading its data in chunks of 4096 bytes.
     // After each chunk `done` (the caller's running count) grows by the chunk

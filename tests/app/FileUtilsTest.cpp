@@ -3,7 +3,11 @@
 #include "app/FileUtils.h"
 
 #include "app/ProgramState.h"
+#include "platform/core/FileSystem.h"
+#include "platform/desktop/DesktopOpener.h"
 #include "platform/desktop/NetworkState.h"
+#include "platform/desktop/PathParts.h"
+#include "platform/desktop/WindowFinder.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -61,8 +65,8 @@ TEST(FileNames, PartsSplitAtTheLastSlash)
         {"", "", ""},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(GetDirectoryPart(QString::fromLatin1(c.path)), c.directory) << c.path;
-        EXPECT_EQ(GetFileNamePart(QString::fromLatin1(c.path)), c.name) << c.path;
+        EXPECT_EQ(platform::GetDirectoryPart(QString::fromLatin1(c.path)), c.directory) << c.path;
+        EXPECT_EQ(platform::GetFileNamePart(QString::fromLatin1(c.path)), c.name) << c.path;
     }
 }
 
@@ -71,10 +75,10 @@ TEST(FileExists, OnlyFilesCount)
     QTemporaryDir dir;
     const QString file = dir.filePath("a.txt");
     QFile(file).open(QIODevice::WriteOnly);
-    EXPECT_TRUE(FileExists(file));
-    EXPECT_FALSE(FileExists(dir.path()));
-    EXPECT_FALSE(FileExists(dir.filePath("missing.txt")));
-    EXPECT_FALSE(FileExists(QString()));
+    EXPECT_TRUE(platform::FileExists(file));
+    EXPECT_FALSE(platform::FileExists(dir.path()));
+    EXPECT_FALSE(platform::FileExists(dir.filePath("missing.txt")));
+    EXPECT_FALSE(platform::FileExists(QString()));
 }
 
 TEST(SetFileModifiedTime, StampsTheLocalTimeAndKeepsTheOtherTimes)
@@ -114,7 +118,7 @@ TEST(IsInternetConnected, SettingForcesYesAndTheFlagsAreStillFilled)
     EXPECT_EQ(IsInternetConnected(flags), network);
     EXPECT_EQ(flags, static_cast<int16_t>(platformFlags));
 
-    modLumivane.Internet = true;
+    modLumivane.Settings.Internet = true;
     flags = -1;
     EXPECT_TRUE(IsInternetConnected(flags));
     EXPECT_EQ(flags, static_cast<int16_t>(platformFlags));
@@ -134,7 +138,7 @@ TEST(ShellOpen, HandsTheWholePathToTheDesktopOpener)
     const QByteArray savedPath = qgetenv("PATH");
     qputenv("PATH", QFile::encodeName(bin.path()) + ':' + savedPath);
 
-    ShellOpen(QStringLiteral("/opt/lumi vane/Lumivane.chm"));
+    platform::ShellOpen(QStringLiteral("/opt/lumi vane/Lumivane.chm"));
     qputenv("PATH", savedPath);
 
     QDeadlineTimer deadline(10000);
@@ -149,7 +153,7 @@ TEST(WindowsByTitle, WithoutADisplayNothingIsFound)
 {
     const QByteArray saved = qgetenv("DISPLAY");
     qputenv("DISPLAY", ":65000");
-    EXPECT_FALSE(WindowExists(QStringLiteral("Lumivane Upgrade Help")));
+    EXPECT_FALSE(platform::WindowExists(QStringLiteral("Lumivane Upgrade Help")));
     EXPECT_FALSE(CloseWindowByTitle(QStringLiteral("Lumivane Upgrade Help")));
     qputenv("DISPLAY", saved);
 }

@@ -4,6 +4,8 @@
 #include "app/ProgramState.h"
 #include "platform/core/AnsiCodec.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -17,49 +19,69 @@ protected:
     }
 };
 
+// The ids of a catalogue file's lines, in file order.
+QList<int> IdsInFile(const QString& code)
+{
+    QFile file(QStringLiteral(":/messages/%1.txt").arg(code));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << code.toStdString();
+    QList<int> ids;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (!line.trimmed().isEmpty())
+            ids.append(line.left(line.indexOf('\t')).toInt());
+    }
+    return ids;
+}
+
 } // namespace
 
-TEST_F(MessagesTest, EveryLanguageHoldsEveryMessage)
+TEST_F(MessagesTest, EveryCatalogueFileHoldsEveryNamedMessageAndNoOther)
 {
-    for (int language = 0; language < 6; ++language) {
-        for (int id = 0; id <= 60; ++id) {
+    QList<int> named;
+    for (const Msg id : kNamedMessages)
+        named.append(static_cast<int>(id));
+    for (int language = 0; language < modLumivane.LanguageCount(); ++language) {
+        const QString code = modLumivane.Languages[language].Code;
+        EXPECT_EQ(IdsInFile(code.toLower()), named) << code.toStdString();
+        for (const Msg id : kNamedMessages) {
             const QString text = messages::CatalogueText(language, id);
-            EXPECT_EQ(text.isEmpty(), id == 54) << language << " " << id;
-            EXPECT_EQ(text.contains("%1"), messages::CatalogueText(0, id).contains("%1")) << language << " " << id;
+            EXPECT_FALSE(text.isEmpty()) << code.toStdString() << " " << static_cast<int>(id);
+            EXPECT_EQ(text.contains("%1"), messages::CatalogueText(0, id).contains("%1"))
+                << code.toStdString() << " " << static_cast<int>(id);
         }
     }
 }
 
 TEST_F(MessagesTest, FillsArgumentsInOrder)
 {
-    EXPECT_EQ(GetMessage(11, 12345), "Serial #12345");
-    EXPECT_EQ(GetMessage(22, "BulkOpen"), "Function 'BulkOpen' not supported in this version of Lumivane.dll");
-    EXPECT_EQ(GetMessage(24), "Error Reading File: '%1'");
-    EXPECT_EQ(GetMessage(26, -5), "Unable to open USB: rc = -5");
-    EXPECT_EQ(GetMessage(25, "%2", "x"), "CRC Error in file 'x'");
-    EXPECT_EQ(GetMessage(11, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10), "Serial #1");
-    EXPECT_EQ(GetMessage(54), "");
-    EXPECT_EQ(GetMessage(61), "");
-    EXPECT_EQ(GetMessage(-1), "");
+    EXPECT_EQ(GetMessage(Msg::SerialNumber, 12345), "Serial #12345");
+    EXPECT_EQ(GetMessage(Msg::DriverFunctionNotSupported, "BulkOpen"),
+              "Function 'BulkOpen' not supported in this version of Lumivane.dll");
+    EXPECT_EQ(GetMessage(Msg::ErrorReadingFile), "Error Reading File: '%1'");
+    EXPECT_EQ(GetMessage(Msg::UnableToOpenUsb, -5), "Unable to open USB: rc = -5");
+    EXPECT_EQ(GetMessage(Msg::CrcErrorInFile, "%2", "x"), "CRC Error in file 'x'");
+    EXPECT_EQ(GetMessage(Msg::SerialNumber, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10), "Serial #1");
+    // Ids no message has.
+    for (const int id : {54, 61, -1})
+        EXPECT_EQ(GetMessage(static_cast<Msg>(id)), "") << id;
 }
 
 TEST_F(MessagesTest, FollowsTheProgramLanguage)
 {
-    modLumivane.LanguageIndex = 1;
-    EXPECT_EQ(AppTitle(), messages::CatalogueText(1, 5));
+    modLumivane.Settings.LanguageIndex = 1;
+    EXPECT_EQ(AppTitle(), messages::CatalogueText(1, Msg::AppTitle));
     EXPECT_NE(AppTitle(), "Lumivane Update");
-    modLumivane.LanguageIndex = 7; // no such block: English
+    modLumivane.Settings.LanguageIndex = 7; // no such block: English
     EXPECT_EQ(AppTitle(), "Lumivane Update");
 }
 
 TEST_F(MessagesTest, RussianLcdWordsUseTheFontsCyrillicCodes)
 {
-    modLumivane.LanguageIndex = 5;
-    EXPECT_EQ(platform::ToAnsi(GetMessage(11, 12345)), QByteArray("Cep\x86\x88 #12345"));
-    EXPECT_EQ(platform::ToAnsi(GetMessage(8)), QByteArray("Bo\x82\x83\x84"));
-    EXPECT_EQ(platform::ToAnsi(GetMessage(9)), QByteArray("Coe\x85\x86\x87" "e\x87o"));
-    EXPECT_EQ(platform::ToAnsi(GetMessage(10)), QByteArray("He coe\x85\x86\x87" "e\x87o"));
-    EXPECT_EQ(GetMessage(12), messages::CatalogueText(5, 12));
+    modLumivane.Settings.LanguageIndex = 5;
+    EXPECT_EQ(platform::ToAnsi(GetMessage(Msg::SerialNumber, 12345)), QByteArray("Cep\x86\x88 #12345"));
+    EXPECT_EQ(platform::ToAnsi(GetMessage(Msg::Volts)), QByteArray("Bo\x82\x83\x84"));
+    EXPECT_EQ(platform::ToAnsi(GetMessage(Msg::Connected)), QByteArray("Coe\x85\x86\x87" "e\x87o"));
+    EXPECT_EQ(platform::ToAnsi(GetMessage(Msg::NotConnected)), QByteArray("He coe\x85\x86\x87" "e\x87o"));
+    EXPECT_EQ(GetMessage(Msg::Contrast), messages::CatalogueText(5, Msg::Contrast));
 }
 
 TEST_F(MessagesTest, LanguageTable)

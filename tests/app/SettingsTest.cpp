@@ -52,7 +52,7 @@ TEST_F(SettingsTest, MissingOrHeaderOnlyFileGivesDefaults)
         ResetProgramState();
         InitLanguages();
         Load(content);
-        const ModLumivane& s = modLumivane;
+        const ProgramSettings& s = modLumivane.Settings;
         EXPECT_EQ(s.WindowTop, (10800 - 2955) / 2);
         EXPECT_EQ(s.WindowLeft, (19200 - 8055) / 2);
         EXPECT_EQ(s.LcdLevel, 5);
@@ -60,10 +60,10 @@ TEST_F(SettingsTest, MissingOrHeaderOnlyFileGivesDefaults)
         EXPECT_FALSE(s.AdminMode);
         EXPECT_FALSE(s.Internet);
         EXPECT_EQ(s.LanguageIndex, 0);
-        EXPECT_EQ(s.ProgramListURL, DefaultProgramURL());
-        EXPECT_EQ(s.FirmwareListURL, DefaultFirmwareURL());
-        EXPECT_FALSE(s.ProgramListURLSet);
-        EXPECT_FALSE(s.FirmwareListURLSet);
+        EXPECT_EQ(modLumivane.ProgramList.URL, DefaultProgramURL());
+        EXPECT_EQ(modLumivane.FirmwareList.URL, DefaultFirmwareURL());
+        EXPECT_FALSE(modLumivane.ProgramList.URLSet);
+        EXPECT_FALSE(modLumivane.FirmwareList.URLSet);
     }
     EXPECT_TRUE(DefaultProgramURL().contains(".invalid/"));
     EXPECT_TRUE(DefaultFirmwareURL().contains("??"));
@@ -75,7 +75,8 @@ TEST_F(SettingsTest, ReadsEveryKeyOfItsGroupOnly)
          "AdminMode=true\r\nInternet=TRUE\r\nLanguage=fr\r\nsURL=\r\nfURL=u:p@host/dir/fw??.txt\r\n"
          "LVVersion=1.2\r\nFileVersion=1.2.3.4\r\nFilename=pack-EN.fyx\r\nUnknown=5\r\n"
          "[OTHER]\r\nLeft=7\r\n");
-    const ModLumivane& s = modLumivane;
+    const ProgramSettings& s = modLumivane.Settings;
+    const UnitStatus& unit = modLumivane.Unit;
     EXPECT_EQ(s.WindowTop, 1200);
     EXPECT_EQ(s.WindowLeft, 1202);
     EXPECT_EQ(s.LcdLevel, -3);
@@ -83,10 +84,10 @@ TEST_F(SettingsTest, ReadsEveryKeyOfItsGroupOnly)
     EXPECT_TRUE(s.AdminMode);
     EXPECT_TRUE(s.Internet);
     EXPECT_EQ(s.LanguageIndex, 3);
-    EXPECT_TRUE(s.ProgramListURLSet);
-    EXPECT_EQ(s.ProgramListURL, "");
-    EXPECT_EQ(s.FirmwareListURL, "u:p@host/dir/fw??.txt");
-    EXPECT_EQ((std::array{s.FwMajor, s.FwMinor, s.FwBuild}), (std::array{1, 2, 0}));
+    EXPECT_TRUE(modLumivane.ProgramList.URLSet);
+    EXPECT_EQ(modLumivane.ProgramList.URL, "");
+    EXPECT_EQ(modLumivane.FirmwareList.URL, "u:p@host/dir/fw??.txt");
+    EXPECT_EQ((std::array{unit.FwMajor, unit.FwMinor, unit.FwBuild}), (std::array{1, 2, 0}));
     EXPECT_EQ((std::array{s.FileMajor, s.FileMinor, s.FileBuild}), (std::array{1, 2, 3}));
     EXPECT_EQ(s.FirmwareFileName, "pack-EN.fyx");
 }
@@ -99,18 +100,18 @@ TEST_F(SettingsTest, BooleansAndLanguagesAcceptOnlyTheirWords)
     } cases[] = {{"true", true}, {"TRUE", true}, {"1", false}, {"yes", false}, {"", false}};
     for (const auto& c : cases) {
         Load(QByteArray("[LUMIVANE]\r\nAdminMode=") + c.admin + "\r\nLanguage=XX\r\n");
-        EXPECT_EQ(modLumivane.AdminMode, c.expected) << c.admin;
-        EXPECT_EQ(modLumivane.LanguageIndex, 0);
+        EXPECT_EQ(modLumivane.Settings.AdminMode, c.expected) << c.admin;
+        EXPECT_EQ(modLumivane.Settings.LanguageIndex, 0);
     }
 }
 
 TEST_F(SettingsTest, SavesTheWholeFileInKeyOrder)
 {
     Load("[LUMIVANE]\r\nsURL=\r\nLVVersion=3.4.5\r\nUnknown=1\r\nLanguage=RU\r\n");
-    modLumivane.FileMajor = 2;
-    modLumivane.FileMinor = 5;
-    modLumivane.FileBuild = 300;
-    modLumivane.FirmwareFileName = "pack-RU.fyx";
+    modLumivane.Settings.FileMajor = 2;
+    modLumivane.Settings.FileMinor = 5;
+    modLumivane.Settings.FileBuild = 300;
+    modLumivane.Settings.FirmwareFileName = "pack-RU.fyx";
     ASSERT_TRUE(SaveSettings(path, WindowPosition{1500.5, -20}));
     EXPECT_EQ(Read(), QByteArray("[LUMIVANE]\r\n"
                                  "   Top          = 1500\r\n"
@@ -122,8 +123,8 @@ TEST_F(SettingsTest, SavesTheWholeFileInKeyOrder)
                                  "   FileVersion  = 2.5.300\r\n"
                                  "   Filename     = pack-RU.fyx\r\n"));
 
-    modLumivane.AdminMode = true;
-    modLumivane.Internet = true;
+    modLumivane.Settings.AdminMode = true;
+    modLumivane.Settings.Internet = true;
     ASSERT_TRUE(SaveSettings(path, std::nullopt)); // minimised: keeps the last position
     const QByteArray saved = Read();
     EXPECT_TRUE(saved.contains("   Top          = 1500\r\n"));

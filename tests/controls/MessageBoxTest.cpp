@@ -146,7 +146,7 @@ TEST_F(MessageBoxTest, NoButtonsGiveOneLocalisedOkAndNoTitleTheProgramName)
     EXPECT_EQ(answers.Shown()[0].Title, "controls_tests");
     EXPECT_EQ(answers.Shown()[0].Prompt, "Line one\r\nLine two");
 
-    modLumivane.LanguageIndex = FindLanguage("RU");
+    modLumivane.Settings.LanguageIndex = FindLanguage("RU");
     answers.ClickButton(QStringLiteral("ОК"));
     EXPECT_EQ(box.ShowMsg("?", QString("T"), {}), 1);
     EXPECT_EQ(answers.Shown()[1].Buttons, QStringList{QStringLiteral("ОК")});

@@ -25,7 +25,7 @@ protected:
         return Write(QStringLiteral("FW_EN.fyx"), Package({member}), truncate);
     }
 
-    void SetUnitLanguage(int32_t index) { modLumivane.UnitLanguageIndex = index; }
+    void SetUnitLanguage(int32_t index) { target.UnitLanguageIndex = index; }
 
     void ExpectRefused(const Refusal& refusal)
     {
@@ -79,7 +79,7 @@ TEST_F(FlashRefusalTest, EachRefusalShowsItsMessageAndWritesNothing)
          wrongLanguage},
         {"other major version",
          [this] {
-             modLumivane.FwMajor = 3;
+             target.FwMajor = 3;
              return Sound("FW_EN.fyx");
          },
          QStringLiteral("Firmware Major Version Does Not Match!"), true},
@@ -88,7 +88,7 @@ TEST_F(FlashRefusalTest, EachRefusalShowsItsMessageAndWritesNothing)
          QStringLiteral("CRC Error in file 'MAIN.BIN'")},
     };
     for (const Refusal& refusal : refusals) {
-        modLumivane.FwMajor = 2;
+        target.FwMajor = 2;
         SetUnitLanguage(0);
         ExpectRefused(refusal);
     }

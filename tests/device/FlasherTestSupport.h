@@ -52,8 +52,6 @@ protected:
         PackageFolder::SetUp();
         ResetProgramState();
         InitLanguages();
-        modLumivane.FwMajor = 2;
-        modLumivane.UnitLanguageIndex = 0;
         SetCustomMessageFactory([this] { return std::make_unique<ScriptedMessageBox>(*this); });
         SetPlainMessageHandler([this](const QString& text, PlainMessageIcon icon, const QString& title) {
             EXPECT_EQ(icon, PlainMessageIcon::Critical);
@@ -76,7 +74,7 @@ protected:
 
     bool Flash(const QString& path, bool skipDatabase = false)
     {
-        return usbMessageHandler::FlashFirmware(path, skipDatabase, bar, [this] {
+        return usbMessageHandler::FlashFirmware(path, target, skipDatabase, bar, [this] {
             ++polls;
             if (onPoll)
                 onPoll();
@@ -111,6 +109,8 @@ protected:
     QString Firmware() const { return unit.Status().value(QStringLiteral("firmware")).toString(); }
 
     SimUnit unit;
+    // The unit as the program knows it: English, firmware 2.x.
+    usbMessageHandler::FlashTarget target{.UnitLanguageIndex = 0, .FwMajor = 2};
     RecordingBar bar;
     QList<AskedMessage> asked;
     std::deque<Answer> answers;

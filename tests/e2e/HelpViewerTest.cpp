@@ -7,7 +7,7 @@
 #include "WaitFor.h"
 #include "XServer.h"
 
-#include "app/FileUtils.h"
+#include "platform/desktop/WindowFinder.h"
 #include "resources/UnitLayout.h"
 
 #include <QDir>
@@ -251,7 +251,7 @@ TEST_P(HelpViewer, TheHelpKeyShowsTheHelpAndASelfUpdateClosesItBeforeInstalling)
     ASSERT_TRUE(WaitFor([&] { return HelpWindow().has_value(); }, kViewerStartMs))
         << "the viewer never showed the help";
     const std::optional<testsupport::ClientWindow> viewer = HelpWindow();
-    ASSERT_TRUE(WindowExists(kHelpTitle)) << "the program does not recognise the viewer's window";
+    ASSERT_TRUE(platform::WindowExists(kHelpTitle)) << "the program does not recognise the viewer's window";
     EXPECT_TRUE(viewer->Title.startsWith("xCHM")) << viewer->Title.toStdString();
     EXPECT_TRUE(viewer->Title.endsWith(": " + kHelpTitle)) << viewer->Title.toStdString();
     ASSERT_GT(viewer->Pid, 0);
@@ -262,7 +262,7 @@ TEST_P(HelpViewer, TheHelpKeyShowsTheHelpAndASelfUpdateClosesItBeforeInstalling)
     std::optional<bool> goneBeforeInstall;
     access().SetInstallPause([&](int) {
         if (!goneBeforeInstall)
-            goneBeforeInstall = WaitFor([&] { return !WindowExists(kHelpTitle); }, kViewerEndMs);
+            goneBeforeInstall = WaitFor([&] { return !platform::WindowExists(kHelpTitle); }, kViewerEndMs);
     });
     messages.ClickButton("Yes").ClickButton("Ok");
     RunUpdate();

@@ -41,7 +41,7 @@ TEST_F(OfflineUpdate, AListThatCannotBeFetchedExplainsWhyInTheOfflineMessage)
         EXPECT_EQ(answers.Shown()[0].Prompt,
                   "Please connect to the Internet and try again." + kSiteNote + c.reason + kSeeHelp);
         EXPECT_EQ(Said().last(), "Please connect to the Internet and try again.");
-        EXPECT_FALSE(modLumivane.InternetAvailable);
+        EXPECT_FALSE(modLumivane.Update.InternetAvailable);
         form.reset();
     }
 }
@@ -121,7 +121,7 @@ TEST_F(OfflineUpdate, AUnitNeverSeenStopsTheRunBeforeTheFirmwareList)
                            "Please turn on the unit and try again."}));
     EXPECT_EQ(Said().last(), "The unit must be connected at least once before checking for up dates. "
                              "Please turn on the unit, and try again.");
-    EXPECT_EQ(modLumivane.FirmwareListCount(), 0) << "the firmware list was not fetched";
+    EXPECT_EQ(modLumivane.FirmwareList.Count(), 0) << "the firmware list was not fetched";
     EXPECT_EQ(form->height(), 197);
 }
 

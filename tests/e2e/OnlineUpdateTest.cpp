@@ -87,7 +87,7 @@ TEST_F(OnlineUpdate, AUnitSwitchedOffIsAskedToBeSwitchedOnBeforeTheFlash)
     ASSERT_EQ(unit.Ctl({"off"}), 0);
     StartAndComplete();
     Poll();
-    ASSERT_FALSE(modLumivane.Connected);
+    ASSERT_FALSE(modLumivane.Unit.Connected);
     messages.ClickButton("Yes").ClickButton("Ok");
     confirmations.ClickButton("Ok");
     QTimer switchOn;
@@ -194,7 +194,7 @@ TEST_F(OnlineUpdate, AFailedDownloadKeepsNothingAndTheNextRunDownloadsAgain)
         EXPECT_TRUE(ProgramFolderFiles().isEmpty()) << ProgramFolderFiles().join(", ").toStdString();
         EXPECT_EQ(SettingsText(), settings);
         EXPECT_EQ(access().Progress(0).Value(), 0);
-        EXPECT_TRUE(modLumivane.FirmwareFileName.isEmpty());
+        EXPECT_TRUE(modLumivane.Settings.FirmwareFileName.isEmpty());
     }
 
     WriteSiteFile("fw/list_EN.txt", ListEntry("LV130_EN.fyx", "1.3.0"));

@@ -108,7 +108,7 @@ void UpdateRunTest::StartWithUnit(const QStringList& initOptions)
     ASSERT_EQ(unit.Ctl({"auto-on", "0.3"}), 0);
     StartAndComplete();
     Poll();
-    ASSERT_TRUE(modLumivane.Connected);
+    ASSERT_TRUE(modLumivane.Unit.Connected);
     unit.ClearLog();
 }
 

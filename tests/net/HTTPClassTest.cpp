@@ -122,32 +122,32 @@ TEST_F(HTTPClassTest, ErrorPageTitlesSetTheStatusInAnyLetterCase)
 {
     const struct {
         const char* page;
-        int status;
+        HttpStatus status;
     } cases[] = {
-        {"<html><title>Update list</title>$a.exe</html>", 0},
-        {"<HTML><TITLE>401 Unauthorized</TITLE></HTML>", -2},
-        {"<html><Title>403 Forbidden</tItle></html>", -2},
-        {"<html><title>404 Not Found</title></html>", -1},
-        {"<title>401</title><title>404</title>", -1},
-        {"<html><TITLE> 404 Not Found</TITLE></html>", 0},
-        {"<html><title>500 Internal Server Error</title></html>", 0},
+        {"<html><title>Update list</title>$a.exe</html>", HttpStatus::ReplyTaken},
+        {"<HTML><TITLE>401 Unauthorized</TITLE></HTML>", HttpStatus::Unauthorised},
+        {"<html><Title>403 Forbidden</tItle></html>", HttpStatus::Unauthorised},
+        {"<html><title>404 Not Found</title></html>", HttpStatus::Failed},
+        {"<title>401</title><title>404</title>", HttpStatus::Failed},
+        {"<html><TITLE> 404 Not Found</TITLE></html>", HttpStatus::ReplyTaken},
+        {"<html><title>500 Internal Server Error</title></html>", HttpStatus::ReplyTaken},
     };
     ASSERT_TRUE(Open());
     for (const auto& c : cases) {
         WriteFile("page.html", c.page);
         const QString reply = http.SendRequest(QStringLiteral("/page.html"), QStringLiteral("GET"), QString(), true);
         EXPECT_EQ(http.Status(), c.status) << c.page;
-        EXPECT_EQ(reply, c.status == 0 ? QString::fromLatin1(c.page) : QString()) << c.page;
+        EXPECT_EQ(reply, c.status == HttpStatus::ReplyTaken ? QString::fromLatin1(c.page) : QString()) << c.page;
     }
     // The server's own error pages.
     EXPECT_EQ(http.SendRequest(QStringLiteral("/missing.txt")), "");
-    EXPECT_EQ(http.Status(), -1);
+    EXPECT_EQ(http.Status(), HttpStatus::Failed);
     EXPECT_EQ(http.SendRequest(QStringLiteral("/_status/403")), "");
-    EXPECT_EQ(http.Status(), -2);
+    EXPECT_EQ(http.Status(), HttpStatus::Unauthorised);
     // The next request starts afresh.
     WriteFile("list.txt", "$a.exe");
     EXPECT_EQ(http.SendRequest(QStringLiteral("/list.txt")), "$a.exe");
-    EXPECT_EQ(http.Status(), 0);
+    EXPECT_EQ(http.Status(), HttpStatus::ReplyTaken);
 }
 
 TEST_F(HTTPClassTest, ReplyTextIsDecodedFromTheAnsiCodePage)
@@ -211,12 +211,12 @@ TEST_F(HTTPClassTest, BinaryRepliesHoldExactlyTheBytesSent)
         const QByteArray reply = http.SendRequestBinary(QStringLiteral("/f.bin"), QStringLiteral("GET"), QString(), true);
         EXPECT_EQ(reply.size(), content.size());
         EXPECT_TRUE(reply == content);
-        EXPECT_EQ(http.Status(), 0);
+        EXPECT_EQ(http.Status(), HttpStatus::ReplyTaken);
     }
     // An error page is not the file asked for: no bytes, whatever its title.
     for (const QString& file : {QStringLiteral("/missing"), QStringLiteral("/_status/500")}) {
         EXPECT_TRUE(http.SendRequestBinary(file).isEmpty()) << file.toStdString();
-        EXPECT_EQ(http.Status(), -1);
+        EXPECT_EQ(http.Status(), HttpStatus::Failed);
     }
 }
 
@@ -228,18 +228,18 @@ TEST_F(HTTPClassTest, ReplyCutShortKeepsTextButGivesNoBytes)
     for (const QString& file : {QStringLiteral("/f.bin?cut=270000"), QStringLiteral("/f.bin?stall=270000")}) {
         events.clear();
         EXPECT_EQ(http.SendRequest(file).size(), 270000) << file.toStdString();
-        EXPECT_EQ(http.Status(), 0);
+        EXPECT_EQ(http.Status(), HttpStatus::ReplyTaken);
         EXPECT_EQ(events, (QList<int>{kPiece, 270000, 270000}));
 
         events.clear();
         EXPECT_TRUE(http.SendRequestBinary(file).isEmpty()) << file.toStdString();
-        EXPECT_EQ(http.Status(), -1);
+        EXPECT_EQ(http.Status(), HttpStatus::Failed);
         EXPECT_EQ(events, (QList<int>{kPiece, 270000, 270000}));
 
         QBuffer sink;
         sink.open(QIODevice::WriteOnly);
         EXPECT_EQ(http.SendRequestToDevice(sink, file), 0) << file.toStdString();
-        EXPECT_EQ(http.Status(), -1);
+        EXPECT_EQ(http.Status(), HttpStatus::Failed);
     }
 }
 
@@ -260,7 +260,7 @@ TEST_F(HTTPClassTest, ADeviceThatRefusesAWriteEndsTheTransferThere)
     FailingDevice sink;
     sink.open(QIODevice::WriteOnly);
     EXPECT_EQ(http.SendRequestToDevice(sink, QStringLiteral("/f.bin")), 0);
-    EXPECT_EQ(http.Status(), 0);
+    EXPECT_EQ(http.Status(), HttpStatus::ReplyTaken);
     EXPECT_EQ(events, (QList<int>{kPiece, kPiece}));
 }
 
@@ -279,7 +279,7 @@ TEST_F(HTTPClassTest, ATextReplyBeyondTheLimitIsNotReadAndComesBackEmpty)
     for (const QString& file : {QStringLiteral("/huge.txt"), QStringLiteral("/huge.txt?length=none")}) {
         events.clear();
         EXPECT_EQ(http.SendRequest(file), "") << file.toStdString();
-        EXPECT_EQ(http.Status(), 0);
+        EXPECT_EQ(http.Status(), HttpStatus::ReplyTaken);
         ASSERT_FALSE(events.isEmpty());
         EXPECT_LE(*std::max_element(events.begin(), events.end()), kPiece) << file.toStdString();
     }
@@ -301,9 +301,9 @@ TEST_F(HTTPClassTest, ServerThatRefusesOrNeverAnswersIsAFailedSend)
         ASSERT_TRUE(http.OpenHTTP(parts[0], 80, QString(), QString()));
         events.clear();
         EXPECT_EQ(http.SendRequest(parts[1]), "");
-        EXPECT_EQ(http.Status(), -1);
+        EXPECT_EQ(http.Status(), HttpStatus::Failed);
         EXPECT_TRUE(http.SendRequestBinary(parts[1]).isEmpty());
-        EXPECT_EQ(http.Status(), -1);
+        EXPECT_EQ(http.Status(), HttpStatus::Failed);
         EXPECT_TRUE(events.isEmpty()) << target.toStdString();
     }
 }
@@ -327,13 +327,13 @@ TEST_F(HTTPClassTest, OpenHTTPRefusesOnlyInvalidServerNames)
     // A request without an open connection sends nothing and reports nothing.
     EXPECT_EQ(http.SendRequest(QStringLiteral("/f")), "");
     EXPECT_TRUE(http.SendRequestBinary(QStringLiteral("/f")).isEmpty());
-    EXPECT_EQ(http.Status(), 0);
+    EXPECT_EQ(http.Status(), HttpStatus::ReplyTaken);
     EXPECT_TRUE(events.isEmpty());
 
     // A name that does not resolve fails at the send.
     ASSERT_TRUE(http.OpenHTTP(QStringLiteral("updates.example.invalid"), 80, QString(), QString()));
     EXPECT_EQ(http.SendRequest(QStringLiteral("/f")), "");
-    EXPECT_EQ(http.Status(), -1);
+    EXPECT_EQ(http.Status(), HttpStatus::Failed);
 }
 
 TEST_F(HTTPClassTest, CredentialsUnlockAGuardedServer)
@@ -344,11 +344,11 @@ TEST_F(HTTPClassTest, CredentialsUnlockAGuardedServer)
         QString user;
         QString password;
         QString reply;
-        int status;
+        HttpStatus status;
     } cases[] = {
-        {QStringLiteral("admin"), QStringLiteral("s3cret"), QStringLiteral("$a.exe"), 0},
-        {QStringLiteral("admin"), QStringLiteral("wrong"), QString(), -2},
-        {QString(), QString(), QString(), -2},
+        {QStringLiteral("admin"), QStringLiteral("s3cret"), QStringLiteral("$a.exe"), HttpStatus::ReplyTaken},
+        {QStringLiteral("admin"), QStringLiteral("wrong"), QString(), HttpStatus::Unauthorised},
+        {QString(), QString(), QString(), HttpStatus::Unauthorised},
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(http.OpenHTTP(guarded.Server(), 80, c.user, c.password));

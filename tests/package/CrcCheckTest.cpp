@@ -23,7 +23,7 @@ TEST_F(CrcCheck, StandardCrc32PassesAndAnyDifferenceFails)
 
     FYXclass fyx;
     ASSERT_EQ(fyx.OpenFile(Write("fw_en.fyx", Package({digits, empty, emptyWithCrc, large, flipped}))),
-              FYXclass::kOpened);
+              FYXclass::OpenResult::Opened);
     RecordingBar bar;
     int64_t done = 0;
     int64_t total = 1000000;
@@ -40,7 +40,7 @@ TEST_F(CrcCheck, ReadsInChunksAndLeavesThePositionAfterTheMember)
 {
     FYXclass fyx;
     ASSERT_EQ(fyx.OpenFile(Write("fw_en.fyx", Package({Member(10, PatternBytes(10000, 1)), Member(20, "tail")}))),
-              FYXclass::kOpened);
+              FYXclass::OpenResult::Opened);
     RecordingBar bar;
     int64_t done = 0;
     int64_t total = 11000;
@@ -70,7 +70,7 @@ TEST_F(CrcCheck, ShowsATenthOfTheRunningCountRoundedHalfToEven)
     for (const auto& c : cases) {
         FYXclass fyx;
         ASSERT_EQ(fyx.OpenFile(Write("fw_en.fyx", Package({Member(1, PatternBytes(c.length, 9))}))),
-                  FYXclass::kOpened);
+                  FYXclass::OpenResult::Opened);
         RecordingBar bar;
         int64_t done = c.doneBefore;
         int64_t total = c.total;
@@ -89,7 +89,7 @@ TEST_F(CrcCheck, ClosedObjectOrIndexOutOfRangeDoesNothing)
     int64_t done = 7;
     int64_t total = 100;
     EXPECT_FALSE(fyx.CheckCRC(1, bar, done, total));
-    ASSERT_EQ(fyx.OpenFile(path), FYXclass::kOpened);
+    ASSERT_EQ(fyx.OpenFile(path), FYXclass::OpenResult::Opened);
     EXPECT_FALSE(fyx.CheckCRC(0, bar, done, total));
     EXPECT_FALSE(fyx.CheckCRC(2, bar, done, total));
     fyx.CloseFile();

@@ -41,7 +41,7 @@ TEST_F(DamagedPackage, RefusedBeforeAnythingIsCheckedOrRead)
         if (c.damage)
             c.damage(package);
         FYXclass fyx;
-        EXPECT_EQ(fyx.OpenFile(Write("fw_en.fyx", package, c.truncateTo)), FYXclass::kNotAPackage) << c.what;
+        EXPECT_EQ(fyx.OpenFile(Write("fw_en.fyx", package, c.truncateTo)), FYXclass::OpenResult::NotAPackage) << c.what;
         EXPECT_EQ(fyx.Handle(), 0) << c.what;
         EXPECT_EQ(fyx.FyxID(), "**") << c.what;
         EXPECT_EQ(fyx.FileCount(), 0) << c.what;
@@ -55,7 +55,7 @@ TEST_F(DamagedPackage, DataEndingExactlyAtTheEndIsAccepted)
     package.Members[1].Pos = kSize + 1;
     package.Members[1].Len = 0;
     FYXclass fyx;
-    EXPECT_EQ(fyx.OpenFile(Write("fw_en.fyx", package)), FYXclass::kOpened);
+    EXPECT_EQ(fyx.OpenFile(Write("fw_en.fyx", package)), FYXclass::OpenResult::Opened);
 }
 
 TEST_F(DamagedPackage, FailingReadsWhileOpeningRefuseThePackage)
@@ -64,19 +64,19 @@ TEST_F(DamagedPackage, FailingReadsWhileOpeningRefuseThePackage)
     // Opening takes one open, the header read and two reads per entry.
     const struct {
         int operations;
-        int32_t code;
+        FYXclass::OpenResult code;
     } cases[] = {
-        {0, FYXclass::kNoFile},
-        {1, FYXclass::kNotAPackage},
-        {2, FYXclass::kNotAPackage},
-        {5, FYXclass::kNotAPackage},
-        {6, FYXclass::kOpened},
+        {0, FYXclass::OpenResult::NoFile},
+        {1, FYXclass::OpenResult::NotAPackage},
+        {2, FYXclass::OpenResult::NotAPackage},
+        {5, FYXclass::OpenResult::NotAPackage},
+        {6, FYXclass::OpenResult::Opened},
     };
     for (const auto& c : cases) {
         platform::FailFileOperationsAfter(c.operations);
         FYXclass fyx;
         EXPECT_EQ(fyx.OpenFile(path), c.code) << c.operations;
-        EXPECT_EQ(fyx.Handle() != 0, c.code == FYXclass::kOpened) << c.operations;
+        EXPECT_EQ(fyx.Handle() != 0, c.code == FYXclass::OpenResult::Opened) << c.operations;
     }
 }
 
@@ -86,7 +86,7 @@ TEST_F(DamagedPackage, FailingReadsWhileCheckingFailTheCheck)
     // After the seek and `operations` - 1 chunk reads.
     for (int operations : {0, 1, 2}) {
         FYXclass fyx;
-        ASSERT_EQ(fyx.OpenFile(path), FYXclass::kOpened);
+        ASSERT_EQ(fyx.OpenFile(path), FYXclass::OpenResult::Opened);
         platform::FailFileOperationsAfter(operations);
         RecordingBar bar;
         int64_t done = 0;

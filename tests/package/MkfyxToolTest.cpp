@@ -35,7 +35,7 @@ TEST_F(MkfyxTool, WritesThePackageTheCommandLineDescribes)
     EXPECT_EQ(outcome.output, dir.filePath("FW_DE.fyx"));
 
     FYXclass fyx;
-    ASSERT_EQ(fyx.OpenFile(outcome.output), FYXclass::kOpened);
+    ASSERT_EQ(fyx.OpenFile(outcome.output), FYXclass::OpenResult::Opened);
     EXPECT_EQ(fyx.Language(), "DE");
     EXPECT_EQ(fyx.FyxMajor(), 2);
     EXPECT_EQ(fyx.FyxMinor(), 5);
@@ -77,10 +77,10 @@ TEST_F(MkfyxTool, DamageOptionsWriteRefusedPackages)
     ASSERT_EQ(Run({"--member", "block=1,size=10,pos=0x7fffffff", lyingPath}).exitCode, 0);
 
     FYXclass fyx;
-    EXPECT_EQ(fyx.OpenFile(idPath), FYXclass::kNotAPackage);
+    EXPECT_EQ(fyx.OpenFile(idPath), FYXclass::OpenResult::NotAPackage);
     EXPECT_EQ(fyx.FyxID(), "XY");
-    EXPECT_EQ(fyx.OpenFile(cutPath), FYXclass::kNotAPackage);
-    EXPECT_EQ(fyx.OpenFile(lyingPath), FYXclass::kNotAPackage);
+    EXPECT_EQ(fyx.OpenFile(cutPath), FYXclass::OpenResult::NotAPackage);
+    EXPECT_EQ(fyx.OpenFile(lyingPath), FYXclass::OpenResult::NotAPackage);
 }
 
 TEST_F(MkfyxTool, UsageErrorsWriteNothing)

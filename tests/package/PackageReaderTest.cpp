@@ -35,7 +35,7 @@ TEST_F(PackageReader, DecodesHeaderAndTableAtTheirOffsets)
     const QByteArray bytes = HandMadePackage();
     ASSERT_EQ(bytes.size(), 27 + 41 + 43 + 3);
     FYXclass fyx;
-    ASSERT_EQ(fyx.OpenFile(WriteBytes("fw_en.fyx", bytes)), FYXclass::kOpened);
+    ASSERT_EQ(fyx.OpenFile(WriteBytes("fw_en.fyx", bytes)), FYXclass::OpenResult::Opened);
 
     EXPECT_EQ(fyx.FyxID(), "RS");
     EXPECT_EQ(fyx.FyxMajor(), -2);
@@ -83,7 +83,7 @@ TEST_F(PackageReader, DecodesHeaderAndTableAtTheirOffsets)
 TEST_F(PackageReader, ReadsAnEmptyTableAndTheFullUnsignedCount)
 {
     FYXclass fyx;
-    ASSERT_EQ(fyx.OpenFile(Write("none_en.fyx", Package({}))), FYXclass::kOpened);
+    ASSERT_EQ(fyx.OpenFile(Write("none_en.fyx", Package({}))), FYXclass::OpenResult::Opened);
     EXPECT_EQ(fyx.FileCount(), 0);
     EXPECT_EQ(platform::NumberedFilePosition(fyx.Handle()), 27);
 
@@ -91,7 +91,7 @@ TEST_F(PackageReader, ReadsAnEmptyTableAndTheFullUnsignedCount)
     for (int i = 0; i < 200; ++i)
         members.append(Member(i, QByteArray(1, static_cast<char>(i)), QString()));
     members.last().Name = QStringLiteral("LAST.BIN");
-    ASSERT_EQ(fyx.OpenFile(Write("many_en.fyx", Package(members))), FYXclass::kOpened);
+    ASSERT_EQ(fyx.OpenFile(Write("many_en.fyx", Package(members))), FYXclass::OpenResult::Opened);
     EXPECT_EQ(fyx.FileCount(), 200);
     EXPECT_EQ(fyx.Filename(200), "LAST.BIN");
     EXPECT_EQ(fyx.FileBlock(200), 199);
@@ -104,30 +104,30 @@ TEST_F(PackageReader, OpenAndCloseCodesAndTheClosedState)
     FYXclass fyx;
     EXPECT_EQ(fyx.Handle(), 0);
     EXPECT_EQ(fyx.FileCount(), 0);
-    EXPECT_EQ(fyx.CloseFile(), FYXclass::kNothingOpen);
+    EXPECT_EQ(fyx.CloseFile(), FYXclass::CloseResult::NothingOpen);
 
-    EXPECT_EQ(fyx.OpenFile(dir.filePath("missing_en.fyx")), FYXclass::kNoFile);
-    EXPECT_EQ(fyx.OpenFile(dir.path()), FYXclass::kNoFile);
+    EXPECT_EQ(fyx.OpenFile(dir.filePath("missing_en.fyx")), FYXclass::OpenResult::NoFile);
+    EXPECT_EQ(fyx.OpenFile(dir.path()), FYXclass::OpenResult::NoFile);
     EXPECT_EQ(fyx.Handle(), 0);
     EXPECT_EQ(fyx.FyxID(), "**");
     EXPECT_EQ(fyx.FyxDate(), QString(10, u' '));
 
-    ASSERT_EQ(fyx.OpenFile(good), FYXclass::kOpened);
+    ASSERT_EQ(fyx.OpenFile(good), FYXclass::OpenResult::Opened);
     const int16_t first = fyx.Handle();
     // Opening again closes the first file before taking a number.
-    ASSERT_EQ(fyx.OpenFile(good), FYXclass::kOpened);
+    ASSERT_EQ(fyx.OpenFile(good), FYXclass::OpenResult::Opened);
     EXPECT_EQ(fyx.Handle(), first);
     EXPECT_EQ(platform::NumberedFilePosition(first + 1), -1);
 
-    EXPECT_EQ(fyx.CloseFile(), FYXclass::kClosed);
+    EXPECT_EQ(fyx.CloseFile(), FYXclass::CloseResult::Closed);
     EXPECT_EQ(fyx.Handle(), 0);
     EXPECT_EQ(platform::NumberedFilePosition(first), -1);
-    EXPECT_EQ(fyx.CloseFile(), FYXclass::kNothingOpen);
+    EXPECT_EQ(fyx.CloseFile(), FYXclass::CloseResult::NothingOpen);
 
     int16_t handle = 0;
     {
         FYXclass scoped;
-        ASSERT_EQ(scoped.OpenFile(good), FYXclass::kOpened);
+        ASSERT_EQ(scoped.OpenFile(good), FYXclass::OpenResult::Opened);
         handle = scoped.Handle();
     }
     EXPECT_EQ(platform::NumberedFilePosition(handle), -1);
@@ -138,7 +138,7 @@ TEST_F(PackageReader, WrongIdIsRefusedAndKeepsTheHeaderAsRead)
     FyxPackageSpec package = Package({Member(10, "data")});
     package.ID = QStringLiteral("rs");
     FYXclass fyx;
-    EXPECT_EQ(fyx.OpenFile(Write("lower_en.fyx", package)), FYXclass::kNotAPackage);
+    EXPECT_EQ(fyx.OpenFile(Write("lower_en.fyx", package)), FYXclass::OpenResult::NotAPackage);
     EXPECT_EQ(fyx.Handle(), 0);
     EXPECT_EQ(fyx.FyxID(), "rs");
     EXPECT_EQ(fyx.FyxMajor(), 2);
@@ -161,7 +161,7 @@ TEST_F(PackageReader, LanguageComesFromTheTwoCharactersBeforeTheExtension)
     };
     for (const auto& c : cases) {
         FYXclass fyx;
-        ASSERT_EQ(fyx.OpenFile(Write(c.name, Package({}))), FYXclass::kOpened) << c.name;
+        ASSERT_EQ(fyx.OpenFile(Write(c.name, Package({}))), FYXclass::OpenResult::Opened) << c.name;
         EXPECT_EQ(fyx.Language(), c.language) << c.name;
     }
 }

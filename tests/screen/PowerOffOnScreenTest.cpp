@@ -25,7 +25,7 @@ TEST_F(PowerOffOnScreen, TheWelcomePictureInTheDesignedColourIsOnTheScreenWhenGo
     ASSERT_EQ(unit.Ctl({"plug"}), 0);
     StartAndComplete();
     Poll();
-    ASSERT_TRUE(modLumivane.Connected);
+    ASSERT_TRUE(modLumivane.Unit.Connected);
     ASSERT_TRUE(ShownOnScreen(*form));
 
     platform::PictureBox& lcd = access().picLCD();

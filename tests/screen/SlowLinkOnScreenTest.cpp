@@ -85,9 +85,9 @@ protected:
         entry.Extension = QStringLiteral("fyx");
         entry.LocalName = u'$' + entry.BaseName + QStringLiteral(".fyx");
         entry.Size = static_cast<int32_t>(kPiece + 100000);
-        modLumivane.FirmwareList = {entry};
-        modLumivane.FirmwareListServer = server->Server();
-        modLumivane.FirmwareListPath = QStringLiteral("/fw");
+        modLumivane.FirmwareList.Entries = {entry};
+        modLumivane.FirmwareList.Server = server->Server();
+        modLumivane.FirmwareList.Path = QStringLiteral("/fw");
         return entry;
     }
 

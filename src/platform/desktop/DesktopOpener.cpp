@@ -4,7 +4,7 @@
 
 namespace platform {
 
-void OpenWithDesktop(const QString& path)
+void ShellOpen(const QString& path)
 {
     QProcess::startDetached(QStringLiteral("xdg-open"), {path});
 }

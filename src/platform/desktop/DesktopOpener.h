@@ -7,6 +7,6 @@ namespace platform {
 
 // Starts the desktop's opener (xdg-open) for `path` and does not wait; a
 // missing opener or document goes unreported.
-void OpenWithDesktop(const QString& path);
+void ShellOpen(const QString& path);
 
 } // namespace platform

@@ -25,7 +25,7 @@ QStringList NameFilters(const QString& filter)
 QString ShowOpenDialog(QWidget* owner, const QString& initialPath, const QString& defaultExtension,
                        const QString& title, const QString& filter)
 {
-    QFileDialog dialog(owner, title, platform::DirectoryPart(initialPath));
+    QFileDialog dialog(owner, title, platform::GetDirectoryPart(initialPath));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setDefaultSuffix(defaultExtension);
@@ -34,7 +34,7 @@ QString ShowOpenDialog(QWidget* owner, const QString& initialPath, const QString
     const QStringList filters = NameFilters(filter);
     if (!filters.isEmpty())
         dialog.setNameFilters(filters);
-    const QString name = platform::FileNamePart(initialPath);
+    const QString name = platform::GetFileNamePart(initialPath);
     if (!name.isEmpty())
         dialog.selectFile(name);
     dialog.winId();

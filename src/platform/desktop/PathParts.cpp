@@ -2,13 +2,13 @@
 
 namespace platform {
 
-QString DirectoryPart(const QString& path)
+QString GetDirectoryPart(const QString& path)
 {
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
     return slash < 0 ? QString() : path.left(slash);
 }
 
-QString FileNamePart(const QString& path)
+QString GetFileNamePart(const QString& path)
 {
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
     return slash < 0 ? QString() : path.mid(slash + 1);

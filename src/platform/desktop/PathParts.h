@@ -6,9 +6,9 @@
 namespace platform {
 
 // The text before the last "/", or "" when there is none.
-QString DirectoryPart(const QString& path);
+QString GetDirectoryPart(const QString& path);
 
 // The text after the last "/", or "" when there is none (a bare name gives "").
-QString FileNamePart(const QString& path);
+QString GetFileNamePart(const QString& path);
 
 } // namespace platform

@@ -205,7 +205,7 @@ XEvent MakeClientMessage(Window w, Atom type, long first, long second)
 
 } // namespace
 
-bool TopLevelWindowExists(const QString& title)
+bool WindowExists(const QString& title)
 {
     XConnection x;
     return x.get() && FindTopLevel(x, title).has_value();

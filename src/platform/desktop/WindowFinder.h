@@ -9,7 +9,7 @@ namespace platform {
 
 // True when a top-level window's _NET_WM_NAME or WM_NAME shows `title`
 // (TitleShows). False without an X display.
-bool TopLevelWindowExists(const QString& title);
+bool WindowExists(const QString& title);
 
 enum class WindowCloseRequest {
     NoWindow, // no such window, or no X display

@@ -82,7 +82,7 @@ void frmLumivaneDialog::tmrCheck_Timer()
 {
     if (poll_)
         poll_();
-    cmdOk_->SetEnabled(modLumivane.Connected);
+    cmdOk_->SetEnabled(modLumivane.Unit.Connected);
     platform::DoEvents();
 }
 

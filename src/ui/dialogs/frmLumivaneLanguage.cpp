@@ -50,7 +50,7 @@ void frmLumivaneLanguage::Form_Load()
     lstLanguage_->clear();
     for (int i = 0; i < modLumivane.LanguageCount(); ++i)
         lstLanguage_->addItem(modLumivane.Languages[i].Name);
-    lstLanguage_->setCurrentRow(modLumivane.LanguageIndex);
+    lstLanguage_->setCurrentRow(modLumivane.Settings.LanguageIndex);
 }
 
 void frmLumivaneLanguage::keyPressEvent(QKeyEvent* event)
@@ -73,7 +73,7 @@ void frmLumivaneLanguage::cmdOk_Click()
     // With no item selected there is no language to take; keep the current one.
     const QList<QListWidgetItem*> selected = lstLanguage_->selectedItems();
     if (!selected.isEmpty())
-        modLumivane.LanguageIndex = lstLanguage_->row(selected.first());
+        modLumivane.Settings.LanguageIndex = lstLanguage_->row(selected.first());
     Unload();
 }
 

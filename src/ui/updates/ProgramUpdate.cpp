@@ -70,7 +70,7 @@ bool IsNewProgramAvailable(QList<ProgramListEntry>& list, const InstalledProgram
 
 QString ProgramUpdateQuestion(const QList<ProgramListEntry>& list)
 {
-    QString text = GetMessage(55) + kLineEnd + kLineEnd;
+    QString text = GetMessage(Msg::NewerProgramAvailable) + kLineEnd + kLineEnd;
     for (const ProgramListEntry& entry : list) {
         if (!entry.NeedsUpdate)
             continue;
@@ -78,7 +78,7 @@ QString ProgramUpdateQuestion(const QList<ProgramListEntry>& list)
         text += entry.FileName + (versioned ? QStringLiteral("  v") : QStringLiteral("   "))
               + entry.Version + kLineEnd;
     }
-    return text + kLineEnd + GetMessage(56);
+    return text + kLineEnd + GetMessage(Msg::AskDownloadAndInstall);
 }
 
 std::optional<QDateTime> DownloadedFileTime(const ProgramListEntry& entry)

@@ -114,12 +114,12 @@ QList<FirmwareListEntry> ParseFirmwareList(const QString& text)
 
 QString ProgramListLocation()
 {
-    return WithLanguage(modLumivane.ProgramListURL, modLumivane.LanguageIndex);
+    return WithLanguage(modLumivane.ProgramList.URL, modLumivane.Settings.LanguageIndex);
 }
 
 QString FirmwareListLocation()
 {
-    return WithLanguage(modLumivane.FirmwareListURL, modLumivane.UnitLanguageIndex);
+    return WithLanguage(modLumivane.FirmwareList.URL, modLumivane.Unit.UnitLanguageIndex);
 }
 
 } // namespace updates

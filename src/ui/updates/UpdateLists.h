@@ -35,7 +35,7 @@ QList<FirmwareListEntry> ParseFirmwareList(const QString& text);
 // quote or a control character.
 bool IsSafeFileName(const QString& name);
 
-// The list locations to fetch: ProgramListURL and FirmwareListURL with their
+// The list locations to fetch: the two lists' URL with their
 // first "??" replaced by a language code, the program's language for the
 // program list, the unit's for the firmware list (English while the unit's
 // language is unknown or any).

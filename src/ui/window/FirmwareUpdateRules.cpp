@@ -38,24 +38,27 @@ QString PackageFileName(const FirmwareListEntry& entry)
 
 QString FirmwareDownloadQuestion(const FirmwareListEntry& entry)
 {
-    QString prompt = GetMessage(59) + kLineEnd + kLineEnd + PackageFileName(entry) + QStringLiteral("  v")
-                   + QStringLiteral("%1.%2.%3").arg(entry.Major).arg(entry.Minor).arg(entry.Build) + kLineEnd
-                   + entry.Notes;
+    const QString version = QStringLiteral("%1.%2.%3").arg(entry.Major).arg(entry.Minor).arg(entry.Build);
+    QString prompt = GetMessage(Msg::NewerFirmwareAvailable) + kLineEnd + kLineEnd + PackageFileName(entry)
+                   + QStringLiteral("  v") + version + kLineEnd + entry.Notes;
     if (!prompt.endsWith(kLineEnd))
         prompt += kLineEnd;
-    return prompt + GetMessage(60);
+    return prompt + GetMessage(Msg::AskDownload);
 }
 
 QString FlashConfirmationPrompt(bool unitConnected)
 {
-    const QString howToGoOn = unitConnected ? GetMessage(53) : GetMessage(50);
-    return GetMessage(49) + kLineEnd + howToGoOn + kLineEnd + kLineEnd + GetMessage(51);
+    const QString howToGoOn = GetMessage(unitConnected ? Msg::ThenPressOk : Msg::TurnOnUnitThenPressOk);
+    return GetMessage(Msg::FlashThisVersionNow) + kLineEnd + howToGoOn + kLineEnd + kLineEnd
+         + GetMessage(Msg::PressCancelToFlashLater);
 }
 
-QString OfflineNote(int32_t listStatus)
+QString OfflineNote(HttpStatus listStatus)
 {
-    const QString reason = listStatus == -2 ? GetMessage(32) : GetMessage(30);
-    return kLineEnd + kLineEnd + GetMessage(29) + kLineEnd + reason + kLineEnd + GetMessage(31);
+    const QString reason = GetMessage(listStatus == HttpStatus::Unauthorised ? Msg::UserUnauthorised
+                                                                             : Msg::CheckConnectionAndFirewall);
+    return kLineEnd + kLineEnd + GetMessage(Msg::CannotReachDownloadSite) + kLineEnd + reason + kLineEnd
+         + GetMessage(Msg::SeeHelpForDetails);
 }
 
 bool BatteryTooLowToFlash(float volts)

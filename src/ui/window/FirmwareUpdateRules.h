@@ -4,6 +4,7 @@
 // note that explains an offline run, and the battery floor for flashing.
 
 #include "app/ProgramState.h"
+#include "net/HttpStatus.h"
 
 #include <QList>
 #include <QString>
@@ -20,15 +21,17 @@ int32_t NewestFirmwareIndex(const QList<FirmwareListEntry>& list, int32_t major,
 // The package's file name in the program folder: BaseName "." Extension.
 QString PackageFileName(const FirmwareListEntry& entry);
 
-// Message 59, the package's name and version, its notes and message 60.
+// The question whether to download: a newer firmware, the package's name and
+// version, its notes.
 QString FirmwareDownloadQuestion(const FirmwareListEntry& entry);
 
 // The flash confirmation's prompt, asking to switch the unit on when it is off.
 QString FlashConfirmationPrompt(bool unitConnected);
 
 // Appended to the offline messages when the program list could not be
-// fetched: message 32 for status -2 (refused), message 30 otherwise.
-QString OfflineNote(int32_t listStatus);
+// fetched: the site could not be reached, then why (the user was refused, or
+// the connection) and where to read more.
+QString OfflineNote(HttpStatus listStatus);
 
 // True when the voltage, rounded to 0.1 V with halves to even, is below 2.3 V.
 bool BatteryTooLowToFlash(float volts);

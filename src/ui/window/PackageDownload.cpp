@@ -35,7 +35,7 @@ std::optional<QDateTime> ListedFileTime(const QString& date)
 bool IsPackageFile(const QString& path)
 {
     FYXclass package;
-    const bool opened = package.OpenFile(path) == FYXclass::kOpened;
+    const bool opened = package.OpenFile(path) == FYXclass::OpenResult::Opened;
     package.CloseFile();
     return opened;
 }

@@ -100,11 +100,11 @@ frmLumivane::~frmLumivane() = default;
 
 void frmLumivane::Form_Load()
 {
-    ModLumivane& s = modLumivane;
+    UnitStatus& unit = modLumivane.Unit;
     // The LANGUAGE setting is looked up in the language table.
     InitLanguages();
-    s.FirstRefresh = true;
-    s.ConnectTick = -1;
+    unit.FirstRefresh = true;
+    unit.ConnectTick = -1;
     QDir::setCurrent(location_.Folder);
     LoadSettings(SettingsPath(), WindowMetrics{Width(), Height(), platform::ScreenWidth(), platform::ScreenHeight()});
     picNormal->SetPicture(picLumivane->Picture());
@@ -113,7 +113,7 @@ void frmLumivane::Form_Load()
     HideProgressPanel();
     CollapseWindow();
     // A missing driver library ends the program here, before the window shows.
-    usbMessageHandler::GetDllVersion(s.DllMajor, s.DllMinor, s.DllBuild);
+    usbMessageHandler::GetDllVersion(unit.DllMajor, unit.DllMinor, unit.DllBuild);
     CreateLCD();
     InitButtons();
     InitSpeech();
@@ -122,7 +122,7 @@ void frmLumivane::Form_Load()
     Show();
     platform::DoEvents();
     // The front panel stays inactive and no poll runs until this tick.
-    MiscTimerMode = kMiscStartUp;
+    MiscTimerMode = MiscMode::StartUp;
     tmrMisc->SetInterval(kStartUpDelayMs);
     tmrMisc->SetEnabled(true);
 }
@@ -137,7 +137,7 @@ void frmLumivane::ShapeWindow()
     FullHeight = RoundToInt32(Height());
     CollapsedHeight = RoundToInt32(platform::TwipsPerPixelY() * resources::kCollapsedHeight);
     SetWindowRegion(RegionFromPicture(*picLumivane));
-    Move(modLumivane.WindowLeft, modLumivane.WindowTop);
+    Move(modLumivane.Settings.WindowLeft, modLumivane.Settings.WindowTop);
 }
 
 const platform::PictureBox& frmLumivane::DepressedPicture()
@@ -172,16 +172,16 @@ void frmLumivane::tmrMisc_Timer()
     tmrMisc->SetInterval(0);
     tmrMisc->SetEnabled(false);
     switch (MiscTimerMode) {
-    case kMiscStartUp:
+    case MiscMode::StartUp:
         ApplyContrast();
         StartPolling();
-        MiscTimerMode = kMiscNone;
-        modLumivane.PanelReady = true;
+        MiscTimerMode = MiscMode::None;
+        modLumivane.Window.PanelReady = true;
         break;
-    case kMiscRestoreRow4:
-        LCD->Display(4, modLumivane.SavedRow4);
+    case MiscMode::RestoreRow4:
+        LCD->Display(4, modLumivane.Window.SavedRow4);
         break;
-    default:
+    case MiscMode::None:
         break;
     }
 }
@@ -202,9 +202,9 @@ void frmLumivane::Form_Unload(bool& cancel)
     LCD.reset();
     HTTP.reset();
     ReleaseCustomMessage();
-    if (modLumivane.SpeechAvailable) {
+    if (modLumivane.Window.SpeechAvailable) {
         Speech.reset();
-        modLumivane.SpeechAvailable = false;
+        modLumivane.Window.SpeechAvailable = false;
     }
     // Nothing is saved here: power-off saves before it unloads. Any message
     // window or dialog still loaded ends with the program.

@@ -9,6 +9,8 @@
 
 #include "ui/window/ProgramLocation.h"
 
+#include "app/ProgramState.h"
+#include "net/HttpStatus.h"
 #include "platform/core/MessageLoop.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/MouseInput.h"
@@ -134,9 +136,12 @@ private:
     void ShowFirmwareUpdatePanel();
     // The handler of the HTTP client's Progress event.
     void HTTP_Progress(int32_t Bytes);
-    // 0 when answered or when no connection was opened; else the client's -1 or -2.
-    int32_t FetchProgramList();
-    int32_t FetchFirmwareList();
+    // Empties the list, splits `location` into the list's parts and asks the
+    // server for the list, which `parse` reads when it was answered.
+    // ReplyTaken, with no entries, when no connection opened or the reply is
+    // longer than a list may be.
+    template <typename Entry>
+    HttpStatus FetchList(UpdateList<Entry>& list, const QString& location, QList<Entry> (*parse)(const QString&));
 
     // ---- Update workflow (frmLumivane_Updates.cpp) -------------------------
     void CheckForUpdates();
@@ -221,8 +226,8 @@ private:
     // Bars the gauge shows now; every path that clears the LCD draws it anew.
     int32_t ShownGaugeBars = -1;
     // What the next tmrMisc tick does.
-    enum MiscMode : int32_t { kMiscNone = 0, kMiscStartUp = 1, kMiscRestoreRow4 = 2 };
-    int32_t MiscTimerMode = kMiscNone;
+    enum class MiscMode : int32_t { None = 0, StartUp = 1, RestoreRow4 = 2 };
+    MiscMode MiscTimerMode = MiscMode::None;
 
     // The update steps' HTTP client, set only while a step runs.
     std::unique_ptr<HTTPClass> HTTP;

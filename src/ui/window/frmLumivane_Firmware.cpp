@@ -29,15 +29,16 @@ constexpr int32_t kHttpPort = 80;
 
 bool frmLumivane::DownloadFirmware(int32_t Index)
 {
-    ModLumivane& s = modLumivane;
-    const FirmwareListEntry entry = s.FirmwareList.value(Index - 1);
+    const UpdateList<FirmwareListEntry>& list = modLumivane.FirmwareList;
+    UpdateRun& run = modLumivane.Update;
+    const FirmwareListEntry entry = list.Entries.value(Index - 1);
     const QString fileName = PackageFileName(entry);
 
     CreateHTTP();
     SetMousePointer(platform::MousePointer::Hourglass);
-    s.DownloadTotal = 0;
+    run.DownloadTotal = 0;
     SayAndWait(QStringLiteral("Downloading new firmware ..."));
-    if (s.Connected) {
+    if (modLumivane.Unit.Connected) {
         SayAndWait(kPowerSavingPhrase);
         usbMessageHandler::PowerDown();
     }
@@ -45,12 +46,13 @@ bool frmLumivane::DownloadFirmware(int32_t Index)
     platform::DoEvents();
 
     bool stored = false;
-    if (HTTP->OpenHTTP(s.FirmwareListServer, kHttpPort, s.FirmwareListUser, s.FirmwareListPassword)) {
-        s.DownloadTotal = entry.Size;
-        stored = DownloadPackage(*HTTP, {s.FirmwareListPath + u'/' + fileName, location_.Folder + u'/' + entry.LocalName,
+    if (HTTP->OpenHTTP(list.Server, kHttpPort, list.User, list.Password)) {
+        run.DownloadTotal = entry.Size;
+        stored = DownloadPackage(*HTTP, {list.Path + u'/' + fileName, location_.Folder + u'/' + entry.LocalName,
                                          location_.Folder + u'/' + fileName, entry.Date});
     }
     if (stored) {
+        ProgramSettings& s = modLumivane.Settings;
         s.FirmwareFileName = fileName;
         s.FileMajor = entry.Major;
         s.FileMinor = entry.Minor;
@@ -60,40 +62,41 @@ bool frmLumivane::DownloadFirmware(int32_t Index)
 
     HTTP.reset();
     // A failed download leaves the bar empty rather than full.
-    HTTP_Progress(stored ? s.DownloadTotal : 0);
+    HTTP_Progress(stored ? run.DownloadTotal : 0);
     SetMousePointer(platform::MousePointer::Default);
     return stored;
 }
 
 bool frmLumivane::BurnNewFirmware(const QString& Filename)
 {
-    ModLumivane& s = modLumivane;
     const auto stopPolling = [this] {
         tmrBattery->SetInterval(0);
         tmrBattery->SetEnabled(false);
     };
 
     SetMousePointer(platform::MousePointer::Hourglass);
-    s.DownloadTotal = 0;
+    modLumivane.Update.DownloadTotal = 0;
     Progress[1]->SetValue(0);
     stopPolling();
     platform::Sleep(kSpeechGapMs);
     WaitSpeechDone();
     platform::Sleep(kSpeechGapMs);
     Say(QStringLiteral("Installing new firmware ..."));
-    const bool flashed =
-        usbMessageHandler::FlashFirmware(Filename, s.SkipDatabase, *Progress[1], [this] { RefreshBatteryVoltage(); });
+    const UnitStatus& unit = modLumivane.Unit;
+    const bool flashed = usbMessageHandler::FlashFirmware(Filename, {unit.UnitLanguageIndex, unit.FwMajor},
+                                                          modLumivane.Update.SkipDatabase, *Progress[1],
+                                                          [this] { RefreshBatteryVoltage(); });
     SetMousePointer(platform::MousePointer::Default);
     if (!flashed)
         return false;
 
     platform::DoEvents();
-    lblProgress[2]->SetCaption(GetMessage(19));
+    lblProgress[2]->SetCaption(GetMessage(Msg::FirmwareInstalledCaption));
     lblProgress[2]->setVisible(true);
     // The unit restarts with its new firmware; the next poll that finds it
     // reads the new version.
     stopPolling();
-    s.Connected = false;
+    modLumivane.Unit.Connected = false;
     ShowNotConnected();
     platform::Sleep(kNotConnectedPauseMs);
     WaitSpeechDone();

@@ -5,10 +5,10 @@
 
 #include "ui/window/LcdScreens.h"
 
-#include "app/FileUtils.h"
 #include "app/ProgramState.h"
 #include "lcd/LCDclass.h"
 #include "platform/core/MessageLoop.h"
+#include "platform/desktop/DesktopOpener.h"
 #include "platform/forms/NativeWindow.h"
 
 namespace ui {
@@ -24,9 +24,9 @@ using resources::UnitButton;
 
 void frmLumivane::picLumivane_MouseDown(const platform::MouseArgs& args)
 {
-    if (modLumivane.Busy)
+    if (modLumivane.Window.Busy)
         return;
-    if (!modLumivane.PanelReady) {
+    if (!modLumivane.Window.PanelReady) {
         BeginWindowDrag();
         return;
     }
@@ -48,9 +48,9 @@ void frmLumivane::picLumivane_MouseDown(const platform::MouseArgs& args)
 
 void frmLumivane::picLumivane_MouseMove(const platform::MouseArgs& args)
 {
-    if (modLumivane.Busy)
+    if (modLumivane.Window.Busy)
         return;
-    if (!modLumivane.PanelReady) {
+    if (!modLumivane.Window.PanelReady) {
         // Only a held button can drag; a plain move has nothing to carry.
         if (args.Button != 0)
             BeginWindowDrag();
@@ -63,7 +63,7 @@ void frmLumivane::picLumivane_MouseMove(const platform::MouseArgs& args)
 void frmLumivane::picLumivane_MouseUp(const platform::MouseArgs& args)
 {
     (void)args;
-    if (modLumivane.Busy || !modLumivane.PanelReady)
+    if (modLumivane.Window.Busy || !modLumivane.Window.PanelReady)
         return;
     if (PressedButton != 0)
         ButtonUp(static_cast<int16_t>(PressedButton));
@@ -116,7 +116,7 @@ void frmLumivane::ShowButtonUp(int32_t index)
 
 void frmLumivane::ButtonDown(int16_t index)
 {
-    if (MiscTimerMode == kMiscStartUp || index < 1 || index > resources::kButtonCount)
+    if (MiscTimerMode == MiscMode::StartUp || index < 1 || index > resources::kButtonCount)
         return;
     ShowButtonDown(index);
     switch (static_cast<UnitButton>(index)) {
@@ -148,52 +148,56 @@ void frmLumivane::ButtonDown(int16_t index)
 
 void frmLumivane::ButtonUp(int16_t index)
 {
-    if (MiscTimerMode == kMiscStartUp || index < 1 || index > resources::kButtonCount)
+    if (MiscTimerMode == MiscMode::StartUp || index < 1 || index > resources::kButtonCount)
         return;
     ShowButtonUp(index);
 }
 
 void frmLumivane::VolumeDown()
 {
-    if (modLumivane.SoundLevel > kLowestVolume)
-        --modLumivane.SoundLevel;
+    int32_t& level = modLumivane.Settings.SoundLevel;
+    if (level > kLowestVolume)
+        --level;
     ApplyVolume();
-    SayLevel(QStringLiteral("Volume "), modLumivane.SoundLevel);
+    SayLevel(QStringLiteral("Volume "), level);
     ShowVolume();
 }
 
 void frmLumivane::VolumeUp()
 {
-    if (modLumivane.SoundLevel < kHighestVolume)
-        ++modLumivane.SoundLevel;
+    int32_t& level = modLumivane.Settings.SoundLevel;
+    if (level < kHighestVolume)
+        ++level;
     ApplyVolume();
-    SayLevel(QStringLiteral("Volume "), modLumivane.SoundLevel);
+    SayLevel(QStringLiteral("Volume "), level);
     ShowVolume();
 }
 
 void frmLumivane::ContrastDown()
 {
-    if (modLumivane.LcdLevel > kLowestContrast)
-        --modLumivane.LcdLevel;
-    SayLevel(QStringLiteral("LCD"), modLumivane.LcdLevel);
+    int32_t& level = modLumivane.Settings.LcdLevel;
+    if (level > kLowestContrast)
+        --level;
+    SayLevel(QStringLiteral("LCD"), level);
     ApplyContrast();
 }
 
 void frmLumivane::ContrastUp()
 {
-    if (modLumivane.LcdLevel < kHighestContrast)
-        ++modLumivane.LcdLevel;
-    SayLevel(QStringLiteral("LCD"), modLumivane.LcdLevel);
+    int32_t& level = modLumivane.Settings.LcdLevel;
+    if (level < kHighestContrast)
+        ++level;
+    SayLevel(QStringLiteral("LCD"), level);
     ApplyContrast();
 }
 
 void frmLumivane::PowerOff()
 {
-    ModLumivane& s = modLumivane;
+    WindowState& window = modLumivane.Window;
     // No more polls or mouse input; no command goes to the unit.
-    s.Busy = true;
+    window.Busy = true;
     CollapseWindow();
-    s.PanelReady = false;
+    window.PanelReady = false;
     picLumivane->SetMousePointer(platform::MousePointer::Default);
     SaveSettingsFile();
     LCD->SetBackColor(*ContrastColor(kDefaultContrast));
@@ -208,17 +212,17 @@ void frmLumivane::PowerOff()
 
 void frmLumivane::ShowHelp()
 {
-    ShellOpen(location_.FileNamed(QStringLiteral(".chm")));
+    platform::ShellOpen(location_.FileNamed(QStringLiteral(".chm")));
     platform::Sleep(kHelpPauseMs);
 }
 
 void frmLumivane::CheckUpdatesButton()
 {
     // While the workflow runs, a press on the picture drags the window.
-    modLumivane.PanelReady = false;
+    modLumivane.Window.PanelReady = false;
     picLumivane->SetMousePointer(platform::MousePointer::Default);
     CheckForUpdates();
-    modLumivane.PanelReady = true;
+    modLumivane.Window.PanelReady = true;
 }
 
 } // namespace ui

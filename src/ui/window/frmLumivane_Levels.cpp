@@ -18,7 +18,7 @@ constexpr int32_t kLcdRows = 4;
 
 void frmLumivane::ApplyContrast()
 {
-    if (const std::optional<int32_t> color = ContrastColor(modLumivane.LcdLevel))
+    if (const std::optional<int32_t> color = ContrastColor(modLumivane.Settings.LcdLevel))
         LCD->SetBackColor(*color);
     // The frame clears the whole LCD, so every row is drawn again in the new
     // colours.
@@ -26,23 +26,23 @@ void frmLumivane::ApplyContrast()
     DrawBatteryLevel();
     for (int32_t row = 1; row <= kLcdRows; ++row)
         LCD->Display(row, LCD->Text(row));
-    ShowLevelSlider(ContrastSlider(modLumivane.LcdLevel));
+    ShowLevelSlider(ContrastSlider(modLumivane.Settings.LcdLevel));
 }
 
 void frmLumivane::ShowVolume()
 {
-    ShowLevelSlider(VolumeSlider(modLumivane.SoundLevel));
+    ShowLevelSlider(VolumeSlider(modLumivane.Settings.SoundLevel));
 }
 
 void frmLumivane::ShowLevelSlider(const QString& slider)
 {
     // While a slider is still up, row 4 holds that slider: the row to bring
     // back is the one saved before it.
-    const bool sliderShown = MiscTimerMode == kMiscRestoreRow4 && tmrMisc->Enabled() && tmrMisc->Interval() > 0;
+    const bool sliderShown = MiscTimerMode == MiscMode::RestoreRow4 && tmrMisc->Enabled() && tmrMisc->Interval() > 0;
     if (!sliderShown)
-        modLumivane.SavedRow4 = LCD->Text(4);
+        modLumivane.Window.SavedRow4 = LCD->Text(4);
     LCD->Display(4, slider);
-    MiscTimerMode = kMiscRestoreRow4;
+    MiscTimerMode = MiscMode::RestoreRow4;
     tmrMisc->SetEnabled(false);
     tmrMisc->SetInterval(kSliderShownMs);
     tmrMisc->SetEnabled(true);
@@ -50,7 +50,7 @@ void frmLumivane::ShowLevelSlider(const QString& slider)
 
 void frmLumivane::SayLevel(const QString& word, int32_t level)
 {
-    if (!modLumivane.SpeechAvailable)
+    if (!modLumivane.Window.SpeechAvailable)
         return;
     // A phrase still under way is cut off by the bare number: quick presses
     // are heard as a count.

@@ -44,71 +44,74 @@ QString VersionText(int32_t major, int32_t minor, int32_t build)
 void frmLumivane::tmrBattery_Timer()
 {
     tmrBattery->SetEnabled(false);
-    if (modLumivane.Busy)
+    if (modLumivane.Window.Busy)
         return;
     RefreshBatteryVoltage();
     // Power-off may have come in the poll's yield.
-    if (!modLumivane.Busy)
+    if (!modLumivane.Window.Busy)
         tmrBattery->SetEnabled(true);
 }
 
 void frmLumivane::RefreshBatteryVoltage()
 {
-    ModLumivane& s = modLumivane;
+    UnitStatus& unit = modLumivane.Unit;
     const bool unitAnswers = usbMessageHandler::IsUnitConnected();
-    if (s.Connected) {
+    if (unit.Connected) {
         if (unitAnswers) {
-            if (!usbMessageHandler::GetBatteryLevel(s.BatteryVolts))
-                s.BatteryVolts = 0;
+            if (!usbMessageHandler::GetBatteryLevel(unit.BatteryVolts))
+                unit.BatteryVolts = 0;
             // Redraw only what changed: the poll runs all day, once a second.
             const QString voltage = VoltageText();
             if (LCD->Text(4) != voltage.leftJustified(LCDclass::kColumns, u' ', true))
                 LCD->Display(4, voltage);
             RedrawBatteryLevelIfChanged();
         } else {
-            s.Connected = false;
+            unit.Connected = false;
             ShowNotConnected();
         }
     } else if (unitAnswers) {
-        s.Connected = true;
+        unit.Connected = true;
         ShowConnected();
-    } else if (s.FirstRefresh) {
+    } else if (unit.FirstRefresh) {
         ShowNotConnected();
     } else {
         RedrawBatteryLevelIfChanged();
     }
 
-    if (s.Connected && s.ConnectTick != -1
-        && static_cast<uint32_t>(platform::TickDifference(platform::GetTickCount(), s.ConnectTick)) >= kGpsOffDelayMs) {
-        s.ConnectTick = -1;
+    if (unit.Connected && unit.ConnectTick != -1
+        && static_cast<uint32_t>(platform::TickDifference(platform::GetTickCount(), unit.ConnectTick))
+               >= kGpsOffDelayMs) {
+        unit.ConnectTick = -1;
         usbMessageHandler::KillGPS();
     }
-    s.FirstRefresh = false;
+    unit.FirstRefresh = false;
     platform::DoEvents();
 }
 
 void frmLumivane::ShowConnected()
 {
-    ModLumivane& s = modLumivane;
-    s.ConnectTick = platform::GetTickCount();
-    usbMessageHandler::GetVersion(s.FwMajor, s.FwMinor, s.FwBuild);
+    UnitStatus& unit = modLumivane.Unit;
+    unit.ConnectTick = platform::GetTickCount();
+    usbMessageHandler::GetVersion(unit.FwMajor, unit.FwMinor, unit.FwBuild);
     const QString serial = usbMessageHandler::GetSerialNumber();
-    s.UnitLanguageIndex = LanguageFromUnitCode(usbMessageHandler::GetUnitLanguageCode());
+    unit.UnitLanguageIndex = LanguageFromUnitCode(usbMessageHandler::GetUnitLanguageCode());
 
-    LCD->Display(1, GetMessage(4) + QStringLiteral(" v") + VersionText(s.FwMajor, s.FwMinor, s.FwBuild));
-    LCD->Display(2, GetMessage(9));
+    LCD->Display(1, GetMessage(Msg::ProductName) + QStringLiteral(" v")
+                        + VersionText(unit.FwMajor, unit.FwMinor, unit.FwBuild));
+    LCD->Display(2, GetMessage(Msg::Connected));
     QString serialRow;
     if (!serial.isEmpty()) {
-        const QString language = s.UnitLanguageIndex >= 0 ? s.Languages.value(s.UnitLanguageIndex).Code
-                                                          : QStringLiteral("??");
-        serialRow = GetMessage(11, serial) + u'-' + language;
+        const QString language = unit.UnitLanguageIndex >= 0
+                                   ? modLumivane.Languages.value(unit.UnitLanguageIndex).Code
+                                   : QStringLiteral("??");
+        serialRow = GetMessage(Msg::SerialNumber, serial) + u'-' + language;
     }
     LCD->Display(3, serialRow);
     LCD->Display(4, QString());
     Say(QStringLiteral("Lumivane Connected"));
 
-    if (!usbMessageHandler::GetBatteryLevel(s.BatteryVolts))
-        s.BatteryVolts = 0;
+    if (!usbMessageHandler::GetBatteryLevel(unit.BatteryVolts))
+        unit.BatteryVolts = 0;
     LCD->Display(4, VoltageText());
     DrawBatteryLevel();
     // The window position and levels are kept each time the unit is found.
@@ -117,21 +120,22 @@ void frmLumivane::ShowConnected()
 
 void frmLumivane::ShowNotConnected()
 {
-    ModLumivane& s = modLumivane;
-    s.ConnectTick = -1;
+    UnitStatus& unit = modLumivane.Unit;
+    unit.ConnectTick = -1;
     const ProgramVersion own = OwnVersion();
-    LCD->Display(1, GetMessage(4));
-    LCD->Display(2, GetMessage(10));
+    LCD->Display(1, GetMessage(Msg::ProductName));
+    LCD->Display(2, GetMessage(Msg::NotConnected));
     LCD->Display(3, QStringLiteral("EXE v") + VersionText(own.Major, own.Minor, own.Revision));
-    LCD->Display(4, QStringLiteral("DLL v") + VersionText(s.DllMajor, s.DllMinor, s.DllBuild));
+    LCD->Display(4, QStringLiteral("DLL v") + VersionText(unit.DllMajor, unit.DllMinor, unit.DllBuild));
     Say(QStringLiteral("Lumivane Not Connected"));
-    s.BatteryVolts = 0;
+    unit.BatteryVolts = 0;
     DrawBatteryLevel();
 }
 
 QString frmLumivane::VoltageText() const
 {
-    return QLocale().toString(static_cast<double>(modLumivane.BatteryVolts), 'f', 1) + u' ' + GetMessage(8);
+    return QLocale().toString(static_cast<double>(modLumivane.Unit.BatteryVolts), 'f', 1) + u' '
+         + GetMessage(Msg::Volts);
 }
 
 void frmLumivane::ShowWelcome()
@@ -180,13 +184,13 @@ void frmLumivane::DrawBatteryFrame()
 
 void frmLumivane::RedrawBatteryLevelIfChanged()
 {
-    if (BatteryBars(modLumivane.BatteryVolts) != ShownGaugeBars)
+    if (BatteryBars(modLumivane.Unit.BatteryVolts) != ShownGaugeBars)
         DrawBatteryLevel();
 }
 
 void frmLumivane::DrawBatteryLevel()
 {
-    const int32_t bars = BatteryBars(modLumivane.BatteryVolts);
+    const int32_t bars = BatteryBars(modLumivane.Unit.BatteryVolts);
     ShownGaugeBars = bars;
     // The gauge fills from the bottom up, one dot row per bar.
     for (int32_t x = kGaugeLeft; x <= kGaugeRight; ++x) {

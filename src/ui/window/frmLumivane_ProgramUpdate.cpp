@@ -50,46 +50,47 @@ bool DownloadProgramFile(HTTPClass& http, const QString& serverPath, const QStri
 
 bool frmLumivane::IsNewProgramAvailable()
 {
-    const ModLumivane& s = modLumivane;
+    const UnitStatus& unit = modLumivane.Unit;
     const ProgramVersion own = OwnVersion();
     const updates::InstalledProgram installed{location_.Folder, own.Major, own.Minor, own.Revision,
-                                              s.DllMajor, s.DllMinor, s.DllBuild};
-    return updates::IsNewProgramAvailable(modLumivane.ProgramList, installed);
+                                              unit.DllMajor, unit.DllMinor, unit.DllBuild};
+    return updates::IsNewProgramAvailable(modLumivane.ProgramList.Entries, installed);
 }
 
 bool frmLumivane::AskProgramUpdate()
 {
-    const QString question = updates::ProgramUpdateQuestion(modLumivane.ProgramList);
+    const QString question = updates::ProgramUpdateQuestion(modLumivane.ProgramList.Entries);
     Say(QStringLiteral("A newer version of this program is available ... do you wish to download and install?"));
-    return CustomMessage().ShowMsg(question, AppTitle(), {GetMessage(1), GetMessage(2)}) == 1;
+    return CustomMessage().ShowMsg(question, AppTitle(), {GetMessage(Msg::Yes), GetMessage(Msg::No)}) == 1;
 }
 
 bool frmLumivane::DownloadAndInstallProgram()
 {
-    ModLumivane& s = modLumivane;
+    const UpdateList<ProgramListEntry>& list = modLumivane.ProgramList;
+    UpdateRun& run = modLumivane.Update;
     CreateHTTP();
     SetMousePointer(platform::MousePointer::Hourglass);
     bool result = true;
-    s.DownloadTotal = 0;
+    run.DownloadTotal = 0;
     platform::DoEvents();
     Say(QStringLiteral("Downloading new program ..."));
 
     // Every marked file is tried, so one failure does not hide the others.
-    for (const ProgramListEntry& entry : s.ProgramList) {
+    for (const ProgramListEntry& entry : list.Entries) {
         if (!entry.NeedsUpdate)
             continue;
         platform::DoEvents();
-        if (!HTTP->OpenHTTP(s.ProgramListServer, 80, s.ProgramListUser, s.ProgramListPassword)) {
+        if (!HTTP->OpenHTTP(list.Server, 80, list.User, list.Password)) {
             result = false;
             continue;
         }
-        s.DownloadTotal = entry.Size;
-        if (!DownloadProgramFile(*HTTP, s.ProgramListPath, location_.Folder, entry))
+        run.DownloadTotal = entry.Size;
+        if (!DownloadProgramFile(*HTTP, list.Path, location_.Folder, entry))
             result = false;
     }
 
     HTTP.reset();
-    HTTP_Progress(s.DownloadTotal);
+    HTTP_Progress(run.DownloadTotal);
     SetMousePointer(platform::MousePointer::Default);
     if (!result)
         return false;
@@ -101,13 +102,15 @@ bool frmLumivane::DownloadAndInstallProgram()
         platform::DoEvents();
         installPause_(kInstallStepMs);
     }
-    if (!updates::WriteUpdateScript(s.ProgramList, location_.Folder, location_.Name))
+    if (!updates::WriteUpdateScript(list.Entries, location_.Folder, location_.Name))
         return false;
 
     Progress[1]->SetValue(100);
     installPause_(kInstalledPauseMs);
     Say(QStringLiteral("Program downloaded and installed successfully ... Press Ok to run the new version"));
-    CustomMessage().ShowMsg(GetMessage(57) + kLineEnd + kLineEnd + GetMessage(58), AppTitle(), {});
+    CustomMessage().ShowMsg(GetMessage(Msg::ProgramInstalled) + kLineEnd + kLineEnd
+                                + GetMessage(Msg::PressOkToRunNewVersion),
+                            AppTitle(), {});
     // An interpreter that did not start is an update that failed: the old
     // program must not end.
     return updates::StartUpdateScript(qEnvironmentVariable("COMSPEC"), location_.Folder);

@@ -1,5 +1,5 @@
 // The progress panel below the LCD, the download bar driven by the HTTP
-// client, and the fetches of the two update lists.
+// client, and the fetch of an update list.
 
 #include "ui/window/frmLumivane.h"
 
@@ -54,35 +54,6 @@ controls::UnicodeLabel* NewLabel(QWidget* form, const QString& name, const QFont
     return label;
 }
 
-// The update location's parts, as the program-wide state keeps them per list.
-struct ListLocation {
-    QString& User;
-    QString& Password;
-    QString& Server;
-    QString& Path;
-    QString& File;
-};
-
-// Empties `list`, splits `location` into `parts` and asks the server for the
-// list, which `parse` reads when it was answered. The client's status (0, -1
-// or -2); 0 and an empty list when no connection opened or the reply is
-// longer than a list may be.
-template <typename Entry>
-int32_t FetchList(HTTPClass& http, QList<Entry>& list, const QString& location, ListLocation parts,
-                  QList<Entry> (*parse)(const QString&))
-{
-    list.clear();
-    SplitURL(location, parts.User, parts.Password, parts.Server, parts.Path, parts.File);
-    if (!http.OpenHTTP(parts.Server, 80, parts.User, parts.Password))
-        return 0;
-    modLumivane.DownloadTotal = 0;
-    http.SetTextLimit(updates::kMaxListBytes);
-    const QString text = http.SendRequest(parts.Path + parts.File, QStringLiteral("GET"), QString(), true);
-    if (http.Status() == 0)
-        list = parse(text);
-    return http.Status();
-}
-
 } // namespace
 
 void frmLumivane::CreateProgressPanel()
@@ -131,7 +102,7 @@ namespace {
 void ShowUpdatePanel(controls::UnicodeLabel& caption, const std::array<controls::UnicodeLabel*, 3>& labels,
                      const std::array<controls::QXProgress*, 3>& bars, const QString& first, const QString& second)
 {
-    caption.SetCaption(GetMessage(14));
+    caption.SetCaption(GetMessage(Msg::CheckingForUpdates));
     caption.show();
     const QString rowTexts[] = {first, second, QString()};
     for (size_t i = 0; i < bars.size(); ++i) {
@@ -148,41 +119,45 @@ void ShowUpdatePanel(controls::UnicodeLabel& caption, const std::array<controls:
 
 void frmLumivane::ShowProgramUpdatePanel()
 {
-    ShowUpdatePanel(*lblCaption, lblProgress, Progress, GetMessage(15), GetMessage(16));
+    ShowUpdatePanel(*lblCaption, lblProgress, Progress, GetMessage(Msg::DownloadingProgramFiles),
+                    GetMessage(Msg::InstallingProgramFiles));
 }
 
 void frmLumivane::ShowFirmwareUpdatePanel()
 {
-    ShowUpdatePanel(*lblCaption, lblProgress, Progress, GetMessage(17), GetMessage(18));
+    ShowUpdatePanel(*lblCaption, lblProgress, Progress, GetMessage(Msg::DownloadingFirmware),
+                    GetMessage(Msg::InstallingFirmware));
 }
 
 void frmLumivane::HTTP_Progress(int32_t Bytes)
 {
-    UpdateProgress(*Progress[0], Bytes, modLumivane.DownloadTotal);
+    UpdateProgress(*Progress[0], Bytes, modLumivane.Update.DownloadTotal);
 }
 
-int32_t frmLumivane::FetchProgramList()
+template <typename Entry>
+HttpStatus frmLumivane::FetchList(UpdateList<Entry>& list, const QString& location,
+                                  QList<Entry> (*parse)(const QString&))
 {
-    ModLumivane& s = modLumivane;
+    list.Entries.clear();
+    SplitURL(location, list.User, list.Password, list.Server, list.Path, list.File);
     CreateHTTP();
-    const int32_t status = FetchList(*HTTP, s.ProgramList, updates::ProgramListLocation(),
-                                     {s.ProgramListUser, s.ProgramListPassword, s.ProgramListServer,
-                                      s.ProgramListPath, s.ProgramListFile},
-                                     updates::ParseProgramList);
+    HttpStatus status = HttpStatus::ReplyTaken;
+    if (HTTP->OpenHTTP(list.Server, 80, list.User, list.Password)) {
+        modLumivane.Update.DownloadTotal = 0;
+        HTTP->SetTextLimit(updates::kMaxListBytes);
+        const QString text = HTTP->SendRequest(list.Path + list.File, QStringLiteral("GET"), QString(), true);
+        status = HTTP->Status();
+        if (status == HttpStatus::ReplyTaken)
+            list.Entries = parse(text);
+    }
     HTTP.reset();
     return status;
 }
 
-int32_t frmLumivane::FetchFirmwareList()
-{
-    ModLumivane& s = modLumivane;
-    CreateHTTP();
-    const int32_t status = FetchList(*HTTP, s.FirmwareList, updates::FirmwareListLocation(),
-                                     {s.FirmwareListUser, s.FirmwareListPassword, s.FirmwareListServer,
-                                      s.FirmwareListPath, s.FirmwareListFile},
-                                     updates::ParseFirmwareList);
-    HTTP.reset();
-    return status;
-}
+// The two lists the update run fetches.
+template HttpStatus frmLumivane::FetchList(UpdateList<ProgramListEntry>&, const QString&,
+                                           QList<ProgramListEntry> (*)(const QString&));
+template HttpStatus frmLumivane::FetchList(UpdateList<FirmwareListEntry>&, const QString&,
+                                           QList<FirmwareListEntry> (*)(const QString&));
 
 } // namespace ui

@@ -19,28 +19,28 @@ constexpr int32_t kFullVolume = 100;
 
 void frmLumivane::InitSpeech()
 {
-    modLumivane.SpeechAvailable = false;
-    if (modLumivane.LanguageIndex != kEnglish)
+    modLumivane.Window.SpeechAvailable = false;
+    if (modLumivane.Settings.LanguageIndex != kEnglish)
         return;
     if (!Speech && makeVoice_)
         Speech = makeVoice_();
     if (!Speech)
         return;
     Speech->Speak(QString(), {});
-    modLumivane.SpeechAvailable = true;
+    modLumivane.Window.SpeechAvailable = true;
 }
 
 void frmLumivane::ApplyVolume()
 {
     // At level 0 the voice keeps its volume; nothing is spoken anyway. A level
     // beyond 9 from the settings plays at full volume.
-    if (modLumivane.SpeechAvailable && modLumivane.SoundLevel >= 1)
-        Speech->SetVolume(std::min((modLumivane.SoundLevel + 1) * 10, kFullVolume));
+    if (modLumivane.Window.SpeechAvailable && modLumivane.Settings.SoundLevel >= 1)
+        Speech->SetVolume(std::min((modLumivane.Settings.SoundLevel + 1) * 10, kFullVolume));
 }
 
 void frmLumivane::Say(const QString& text)
 {
-    if (modLumivane.SpeechAvailable && modLumivane.SoundLevel >= 1)
+    if (modLumivane.Window.SpeechAvailable && modLumivane.Settings.SoundLevel >= 1)
         Speech->Speak(text, platform::SpeakFlag::Async | platform::SpeakFlag::PurgeBeforeSpeak
                                 | platform::SpeakFlag::IsXml);
 }
@@ -54,7 +54,7 @@ void frmLumivane::SayAndWait(const QString& phrase)
 
 void frmLumivane::WaitSpeechDone()
 {
-    while (modLumivane.SpeechAvailable && Speech->RunningState() == platform::VoiceRunningState::Speaking) {
+    while (modLumivane.Window.SpeechAvailable && Speech->RunningState() == platform::VoiceRunningState::Speaking) {
         platform::DoEvents();
         platform::Sleep(kSpeechPollMs);
     }

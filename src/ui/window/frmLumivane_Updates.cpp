@@ -22,9 +22,12 @@
 #include "lcd/LCDclass.h"
 #include "net/HTTPClass.h"
 #include "platform/core/EndProgram.h"
+#include "platform/core/FileSystem.h"
 #include "platform/core/MessageLoop.h"
 #include "platform/desktop/OpenDialog.h"
+#include "platform/desktop/WindowFinder.h"
 #include "ui/dialogs/frmLumivaneDialog.h"
+#include "ui/updates/UpdateLists.h"
 #include "ui/updates/VersionCompare.h"
 
 #include <optional>
@@ -64,7 +67,7 @@ void frmLumivane::CheckForUpdates()
     OpenUpdatePanel();
     SayAndWait(QStringLiteral("Checking for Updates"));
     const QString offlineNote = CheckInternetAndProgramList();
-    if (modLumivane.InternetAvailable && IsNewProgramAvailable()) {
+    if (modLumivane.Update.InternetAvailable && IsNewProgramAvailable()) {
         OfferAndInstallProgramUpdate();
         return;
     }
@@ -76,37 +79,36 @@ void frmLumivane::OpenUpdatePanel()
 {
     HideProgressPanel();
     ExpandWindow();
-    lblCaption->SetCaption(GetMessage(14));
+    lblCaption->SetCaption(GetMessage(Msg::CheckingForUpdates));
     lblCaption->setVisible(true);
-    modLumivane.DownloadTotal = 0;
+    modLumivane.Update.DownloadTotal = 0;
     HTTP_Progress(0);
 }
 
 QString frmLumivane::CheckInternetAndProgramList()
 {
-    ModLumivane& s = modLumivane;
+    UpdateRun& run = modLumivane.Update;
     SetMousePointer(platform::MousePointer::Hourglass);
     int16_t connectionFlags = 0;
-    s.InternetAvailable = IsInternetConnected(connectionFlags);
-    if (!s.InternetAvailable) {
+    run.InternetAvailable = IsInternetConnected(connectionFlags);
+    if (!run.InternetAvailable) {
         SetMousePointer(platform::MousePointer::Default);
         return QString();
     }
-    const int32_t listStatus = FetchProgramList();
+    const HttpStatus listStatus =
+        FetchList(modLumivane.ProgramList, updates::ProgramListLocation(), updates::ParseProgramList);
     WaitSpeechDone();
     SetMousePointer(platform::MousePointer::Default);
-    if (listStatus == -1 || listStatus == -2) {
-        s.InternetAvailable = false;
+    if (listStatus != HttpStatus::ReplyTaken) {
+        run.InternetAvailable = false;
         return OfflineNote(listStatus);
     }
-    if (listStatus == 0)
-        s.InternetAvailable = true;
     return QString();
 }
 
 void frmLumivane::OfferAndInstallProgramUpdate()
 {
-    ModLumivane& s = modLumivane;
+    WindowState& window = modLumivane.Window;
     if (!AskProgramUpdate()) {
         CollapseWindow();
         Say(kLaterPhrase);
@@ -117,18 +119,19 @@ void frmLumivane::OfferAndInstallProgramUpdate()
         SayAndWait(kPowerSavingPhrase);
         PowerDownAndSettle();
     }
-    if (WindowExists(kHelpWindowTitle) && !CloseWindowByTitle(kHelpWindowTitle)) {
-        ShowUpdateMessage(GetMessage(33) + kLineEnd + kLineEnd + GetMessage(34));
+    if (platform::WindowExists(kHelpWindowTitle) && !CloseWindowByTitle(kHelpWindowTitle)) {
+        ShowUpdateMessage(GetMessage(Msg::CouldNotCloseHelp) + kLineEnd + kLineEnd
+                          + GetMessage(Msg::CloseHelpManually));
         CollapseWindow();
         return;
     }
     if (!DownloadAndInstallProgram()) {
-        EndUpdateRunWithFailure(QStringLiteral("Error updating program"), GetMessage(35));
+        EndUpdateRunWithFailure(QStringLiteral("Error updating program"), GetMessage(Msg::ErrorUpdatingProgram));
         return;
     }
     // The update script replaces the program once it has ended.
     CollapseWindow();
-    s.Busy = true;
+    window.Busy = true;
     SaveSettingsFile();
     for (platform::Timer* timer : {tmrBattery, tmrMisc}) {
         timer->SetInterval(0);
@@ -136,53 +139,54 @@ void frmLumivane::OfferAndInstallProgramUpdate()
     }
     LCD.reset();
     HTTP.reset();
-    if (s.SpeechAvailable) {
+    if (window.SpeechAvailable) {
         Speech.reset();
-        s.SpeechAvailable = false;
+        window.SpeechAvailable = false;
     }
     platform::EndProgram(0);
 }
 
 void frmLumivane::UpdateFirmware(const QString& offlineNote)
 {
-    const ModLumivane& s = modLumivane;
-    if (s.AdminMode) {
+    const UnitStatus& unit = modLumivane.Unit;
+    if (modLumivane.Settings.AdminMode) {
         FlashLocalPackage();
         return;
     }
-    if (!usbMessageHandler::IsUnitConnected() && s.FwMajor == 0 && s.FwMinor == 0 && s.FwBuild == 0) {
+    if (!usbMessageHandler::IsUnitConnected() && unit.FwMajor == 0 && unit.FwMinor == 0 && unit.FwBuild == 0) {
         EndUpdateRunWithFailure(QStringLiteral("The unit must be connected at least once before checking for up dates. "
                                                "Please turn on the unit, and try again."),
-                                GetMessage(42) + kLineEnd + GetMessage(43));
+                                GetMessage(Msg::UnitNeverConnected) + kLineEnd + GetMessage(Msg::TurnOnUnitToCheck));
         return;
     }
     const std::optional<QString> fileName =
-        s.InternetAvailable ? NewestListedPackage() : LastDownloadedPackage(offlineNote);
+        modLumivane.Update.InternetAvailable ? NewestListedPackage() : LastDownloadedPackage(offlineNote);
     if (fileName)
         ConfirmAndFlash(*fileName);
 }
 
 std::optional<QString> frmLumivane::NewestListedPackage()
 {
-    ModLumivane& s = modLumivane;
-    FetchFirmwareList();
+    ProgramSettings& s = modLumivane.Settings;
+    FetchList(modLumivane.FirmwareList, updates::FirmwareListLocation(), updates::ParseFirmwareList);
     const int32_t index = FindNewestFirmware();
     if (index == 0) {
-        EndUpdateRunWithFailure(QStringLiteral("There are no new updates available"), GetMessage(44));
+        EndUpdateRunWithFailure(QStringLiteral("There are no new updates available"), GetMessage(Msg::NoNewUpdates));
         return std::nullopt;
     }
-    const FirmwareListEntry entry = s.FirmwareList[index - 1];
+    const FirmwareListEntry entry = modLumivane.FirmwareList.Entries[index - 1];
     const QString fileName = PackageFileName(entry);
     ShowFirmwareUpdatePanel();
     lblCaption->SetCaption(fileName);
-    if (!FileExists(location_.Folder + u'/' + fileName)) {
+    if (!platform::FileExists(location_.Folder + u'/' + fileName)) {
         if (!AskFirmwareDownload(index)) {
             Say(kLaterPhrase);
             CollapseWindow();
             return std::nullopt;
         }
         if (!DownloadFirmware(index)) {
-            EndUpdateRunWithFailure(QStringLiteral("Error Downloading firmware"), GetMessage(45));
+            EndUpdateRunWithFailure(QStringLiteral("Error Downloading firmware"),
+                                    GetMessage(Msg::ErrorDownloadingFirmware));
             return std::nullopt;
         }
         return fileName;
@@ -199,27 +203,29 @@ std::optional<QString> frmLumivane::NewestListedPackage()
 
 std::optional<QString> frmLumivane::LastDownloadedPackage(const QString& offlineNote)
 {
-    ModLumivane& s = modLumivane;
-    if (!s.FirmwareFileName.isEmpty() && !FileExists(location_.Folder + u'/' + s.FirmwareFileName)) {
+    ProgramSettings& s = modLumivane.Settings;
+    const UnitStatus& unit = modLumivane.Unit;
+    if (!s.FirmwareFileName.isEmpty() && !platform::FileExists(location_.Folder + u'/' + s.FirmwareFileName)) {
         s.FirmwareFileName.clear();
         s.FileMajor = s.FileMinor = s.FileBuild = 0;
         SaveSettingsFile();
     }
     if (s.FirmwareFileName.isEmpty()) {
         EndUpdateRunWithFailure(QStringLiteral("Please connect to the Internet and try again."),
-                                GetMessage(48) + offlineNote);
+                                GetMessage(Msg::ConnectToInternet) + offlineNote);
         return std::nullopt;
     }
-    if (s.FileMajor != s.FwMajor) {
+    if (s.FileMajor != unit.FwMajor) {
         ShowPlainMessage(QStringLiteral("Firmware File Version Does Not Match Lumivane Version!"),
                          PlainMessageIcon::Critical, AppTitle());
         CollapseWindow();
         return std::nullopt;
     }
-    if (updates::CompareVersion(s.FileMajor, s.FileMinor, s.FileBuild, s.FwMajor, s.FwMinor, s.FwBuild) <= 0) {
+    if (updates::CompareVersion(s.FileMajor, s.FileMinor, s.FileBuild, unit.FwMajor, unit.FwMinor, unit.FwBuild) <= 0) {
         EndUpdateRunWithFailure(QStringLiteral("The last firmware downloaded matches your unit, "
                                                "but there may be a newer version on the internet."),
-                                GetMessage(46) + kLineEnd + GetMessage(47) + offlineNote);
+                                GetMessage(Msg::LastDownloadMatchesUnit) + kLineEnd
+                                    + GetMessage(Msg::NewerVersionMayBeOnline) + offlineNote);
         return std::nullopt;
     }
     ShowFirmwareUpdatePanel();
@@ -231,11 +237,12 @@ std::optional<QString> frmLumivane::LastDownloadedPackage(const QString& offline
 
 void frmLumivane::FlashLocalPackage()
 {
-    ModLumivane& s = modLumivane;
+    UpdateRun& run = modLumivane.Update;
     if (!usbMessageHandler::IsUnitConnected()) {
         EndUpdateRunWithFailure(QStringLiteral("Sorry, the unit must be connected before flash-ing the firmware. "
                                                "Please turn on the unit and try again."),
-                                GetMessage(36) + kLineEnd + kLineEnd + GetMessage(37));
+                                GetMessage(Msg::UnitMustBeConnectedToFlash) + kLineEnd + kLineEnd
+                                    + GetMessage(Msg::TurnOnUnitToFlash));
         return;
     }
     if (EndUpdateRunIfBatteryTooLow())
@@ -251,10 +258,10 @@ void frmLumivane::FlashLocalPackage()
     Say(kDatabaseQuestion);
     const int32_t answer = ShowUpdateMessage(path + kLineEnd + kLineEnd + kDatabaseQuestion,
                                              {QStringLiteral("Yes"), QStringLiteral("No")});
-    s.SkipDatabase = answer != 1;
+    run.SkipDatabase = answer != 1;
     ShowFirmwareUpdatePanel();
     lblCaption->SetCaption(path.mid(path.lastIndexOf(u'/') + 1));
-    s.DownloadTotal = 100;
+    run.DownloadTotal = 100;
     HTTP_Progress(100);
     if (EndUpdateRunIfBatteryTooLow())
         return;
@@ -301,10 +308,10 @@ void frmLumivane::EndUpdateRunWithFailure(const QString& phrase, const QString& 
 
 bool frmLumivane::EndUpdateRunIfBatteryTooLow()
 {
-    if (!BatteryTooLowToFlash(modLumivane.BatteryVolts))
+    if (!BatteryTooLowToFlash(modLumivane.Unit.BatteryVolts))
         return false;
     EndUpdateRunWithFailure(QStringLiteral("Sorry, battery level is too low to risk flash-ing the firmware"),
-                            GetMessage(38));
+                            GetMessage(Msg::BatteryTooLowToFlash));
     return true;
 }
 
@@ -314,7 +321,9 @@ void frmLumivane::ReportFlashSucceeded()
     PowerDownAndSettle();
     WaitSpeechDone();
     Say(QStringLiteral("Firmware Installed Successfully  ... Press Ok to continue."));
-    ShowUpdateMessage(GetMessage(39) + kLineEnd + kLineEnd + GetMessage(40), {GetMessage(6)});
+    ShowUpdateMessage(GetMessage(Msg::FirmwareInstalledSuccessfully) + kLineEnd + kLineEnd
+                          + GetMessage(Msg::PressOkToContinue),
+                      {GetMessage(Msg::Ok)});
     CollapseWindow();
 }
 
@@ -322,24 +331,24 @@ void frmLumivane::ReportFlashFailed(bool plainBox)
 {
     Say(QStringLiteral("Error updating firmware"));
     if (plainBox)
-        ShowPlainMessage(GetMessage(41), PlainMessageIcon::Critical, AppTitle());
+        ShowPlainMessage(GetMessage(Msg::ErrorUpdatingFirmware), PlainMessageIcon::Critical, AppTitle());
     else
-        ShowUpdateMessage(GetMessage(41));
+        ShowUpdateMessage(GetMessage(Msg::ErrorUpdatingFirmware));
     ResumePolling();
     CollapseWindow();
 }
 
 int32_t frmLumivane::FindNewestFirmware()
 {
-    const ModLumivane& s = modLumivane;
-    return NewestFirmwareIndex(s.FirmwareList, s.FwMajor, s.FwMinor, s.FwBuild);
+    const UnitStatus& unit = modLumivane.Unit;
+    return NewestFirmwareIndex(modLumivane.FirmwareList.Entries, unit.FwMajor, unit.FwMinor, unit.FwBuild);
 }
 
 bool frmLumivane::AskFirmwareDownload(int32_t Index)
 {
-    const QString prompt = FirmwareDownloadQuestion(modLumivane.FirmwareList.value(Index - 1));
+    const QString prompt = FirmwareDownloadQuestion(modLumivane.FirmwareList.Entries.value(Index - 1));
     Say(QStringLiteral("A newer version of firmware is available ... do you wish to download?"));
-    return CustomMessage().ShowMsg(prompt, AppTitle(), {GetMessage(1), GetMessage(2)}) == 1;
+    return CustomMessage().ShowMsg(prompt, AppTitle(), {GetMessage(Msg::Yes), GetMessage(Msg::No)}) == 1;
 }
 
 } // namespace ui

@@ -17,7 +17,7 @@
 #include <optional>
 
 using platform::RequestTopLevelWindowClose;
-using platform::TopLevelWindowExists;
+using platform::WindowExists;
 using platform::WindowCloseRequest;
 
 namespace {
@@ -159,13 +159,13 @@ TEST_F(WindowFinderTest, FindsTopLevelWindowsByTitle)
                     reinterpret_cast<const unsigned char*>(normalState), 2);
     XSync(x, False);
 
-    EXPECT_TRUE(TopLevelWindowExists(QStringLiteral("Lumivane Upgrade Help")));
-    EXPECT_TRUE(TopLevelWindowExists(QStringLiteral("Hilfe \u00fcber \u0416")));
-    EXPECT_TRUE(TopLevelWindowExists(QStringLiteral("Viewer 1.0: Hilfe \u00fcber \u0416")));
-    EXPECT_FALSE(TopLevelWindowExists(QStringLiteral("Hilfe")));
-    EXPECT_TRUE(TopLevelWindowExists(QStringLiteral("Framed")));
-    EXPECT_FALSE(TopLevelWindowExists(QStringLiteral("Lumivane Upgrade")));
-    EXPECT_FALSE(TopLevelWindowExists(QStringLiteral("lumivane upgrade help")));
+    EXPECT_TRUE(WindowExists(QStringLiteral("Lumivane Upgrade Help")));
+    EXPECT_TRUE(WindowExists(QStringLiteral("Hilfe \u00fcber \u0416")));
+    EXPECT_TRUE(WindowExists(QStringLiteral("Viewer 1.0: Hilfe \u00fcber \u0416")));
+    EXPECT_FALSE(WindowExists(QStringLiteral("Hilfe")));
+    EXPECT_TRUE(WindowExists(QStringLiteral("Framed")));
+    EXPECT_FALSE(WindowExists(QStringLiteral("Lumivane Upgrade")));
+    EXPECT_FALSE(WindowExists(QStringLiteral("lumivane upgrade help")));
     EXPECT_EQ(RequestTopLevelWindowClose(QStringLiteral("No Such Window")), WindowCloseRequest::NoWindow);
 }
 
@@ -213,9 +213,9 @@ TEST(WindowFinderWithoutDisplay, ReportsNoWindow)
 {
     const QByteArray saved = qgetenv("DISPLAY");
     qputenv("DISPLAY", ":65000"); // no server answers there
-    EXPECT_FALSE(TopLevelWindowExists(QStringLiteral("Help")));
+    EXPECT_FALSE(WindowExists(QStringLiteral("Help")));
     EXPECT_EQ(RequestTopLevelWindowClose(QStringLiteral("Help")), WindowCloseRequest::NoWindow);
     qunsetenv("DISPLAY");
-    EXPECT_FALSE(TopLevelWindowExists(QStringLiteral("Help")));
+    EXPECT_FALSE(WindowExists(QStringLiteral("Help")));
     qputenv("DISPLAY", saved);
 }

@@ -34,7 +34,9 @@ QRect Pixels(double left, double top, double width, double height)
 // The confirmation question as the update run builds it.
 QString FlashPrompt(bool connected)
 {
-    return GetMessage(49) + "\r\n" + GetMessage(connected ? 53 : 50) + "\r\n\r\n" + GetMessage(51);
+    return GetMessage(Msg::FlashThisVersionNow) + "\r\n"
+         + GetMessage(connected ? Msg::ThenPressOk : Msg::TurnOnUnitThenPressOk) + "\r\n\r\n"
+         + GetMessage(Msg::PressCancelToFlashLater);
 }
 
 class ConfirmDialogTest : public ::testing::Test {
@@ -121,7 +123,7 @@ TEST_F(ConfirmDialogTest, OkFollowsTheConnectionAtEveryPollAndAnswersNotCancelle
     frmLumivaneDialog dialog([&] {
         okBeforePoll.append(shown->cmdOk().Enabled());
         if (okBeforePoll.size() <= connection.size())
-            modLumivane.Connected = connection[okBeforePoll.size() - 1];
+            modLumivane.Unit.Connected = connection[okBeforePoll.size() - 1];
         if (okBeforePoll.size() == connection.size() + 1)
             answers.ClickButton("Ok");
     });
@@ -175,7 +177,7 @@ TEST_F(ConfirmDialogTest, CancelButtonAndCloseBoxBothAnswerCancelled)
 {
     for (bool closeBox : {false, true}) {
         SCOPED_TRACE(closeBox ? "close box" : "Cancel button");
-        modLumivane.Connected = true;
+        modLumivane.Unit.Connected = true;
         int polls = 0;
         FormAnswerer answers("ui::frmLumivaneDialog");
         frmLumivaneDialog dialog([&] {
@@ -200,11 +202,11 @@ TEST_F(ConfirmDialogTest, FlashPromptFitsTheLabelInEveryLanguage)
     const QRect inside = dialog.lblDialog().rect();
     const QFontMetrics metrics(dialog.lblDialog().Font());
     for (int language = 0; language < modLumivane.LanguageCount(); ++language) {
-        modLumivane.LanguageIndex = language;
+        modLumivane.Settings.LanguageIndex = language;
         for (bool connected : {false, true}) {
             QString prompt = FlashPrompt(connected);
             SCOPED_TRACE(prompt.toStdString());
-            EXPECT_FALSE(GetMessage(49).isEmpty());
+            EXPECT_FALSE(GetMessage(Msg::FlashThisVersionNow).isEmpty());
             prompt.replace("\r\n", "\n");
             const QRect needed = metrics.boundingRect(inside, Qt::AlignHCenter | Qt::TextWordWrap, prompt);
             EXPECT_TRUE(inside.contains(needed)) << "needs " << needed.width() << " x " << needed.height();
@@ -214,7 +216,7 @@ TEST_F(ConfirmDialogTest, FlashPromptFitsTheLabelInEveryLanguage)
 
 TEST_F(ConfirmDialogTest, PictureOfTheWaitingDialog)
 {
-    modLumivane.Connected = true;
+    modLumivane.Unit.Connected = true;
     FormAnswerer answers("ui::frmLumivaneDialog");
     frmLumivaneDialog* shown = nullptr;
     int polls = 0;

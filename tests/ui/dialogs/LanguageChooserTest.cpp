@@ -64,7 +64,7 @@ protected:
 
 TEST_F(LanguageChooserTest, ListsEveryLanguageInOrderWithTheCurrentOneSelected)
 {
-    modLumivane.LanguageIndex = FindLanguage("FR");
+    modLumivane.Settings.LanguageIndex = FindLanguage("FR");
     frmLumivaneLanguage chooser;
     EXPECT_EQ(chooser.Caption(), "Language");
     EXPECT_EQ(chooser.windowType(), Qt::Tool);
@@ -95,7 +95,7 @@ TEST_F(LanguageChooserTest, ListsEveryLanguageInOrderWithTheCurrentOneSelected)
 
     // Loaded afresh, the list is built anew, not added to.
     chooser.Unload();
-    modLumivane.LanguageIndex = 1;
+    modLumivane.Settings.LanguageIndex = 1;
     chooser.Display(3000, 1500);
     EXPECT_EQ(list.count(), modLumivane.LanguageCount());
     EXPECT_EQ(list.currentRow(), 1);
@@ -105,7 +105,7 @@ TEST_F(LanguageChooserTest, ListsEveryLanguageInOrderWithTheCurrentOneSelected)
 
 TEST_F(LanguageChooserTest, OkOrEnterTakesTheClickedLanguageAndMessagesFollowIt)
 {
-    const QString englishQuestion = GetMessage(49);
+    const QString englishQuestion = GetMessage(Msg::FlashThisVersionNow);
     struct Case {
         const char* name;
         std::function<void(frmLumivaneLanguage&)> leave;
@@ -116,14 +116,14 @@ TEST_F(LanguageChooserTest, OkOrEnterTakesTheClickedLanguageAndMessagesFollowIt)
     };
     for (const Case& leaving : cases) {
         SCOPED_TRACE(leaving.name);
-        modLumivane.LanguageIndex = 0;
+        modLumivane.Settings.LanguageIndex = 0;
         frmLumivaneLanguage chooser;
         Choose(chooser, 1, [&] { leaving.leave(chooser); });
         EXPECT_FALSE(chooser.IsLoaded());
         EXPECT_FALSE(chooser.isVisible());
-        EXPECT_EQ(modLumivane.LanguageIndex, 1);
-        EXPECT_EQ(GetMessage(49), messages::CatalogueText(1, 49));
-        EXPECT_NE(GetMessage(49), englishQuestion);
+        EXPECT_EQ(modLumivane.Settings.LanguageIndex, 1);
+        EXPECT_EQ(GetMessage(Msg::FlashThisVersionNow), messages::CatalogueText(1, Msg::FlashThisVersionNow));
+        EXPECT_NE(GetMessage(Msg::FlashThisVersionNow), englishQuestion);
     }
 }
 
@@ -140,17 +140,17 @@ TEST_F(LanguageChooserTest, CancelEscAndTheCloseBoxKeepTheLanguage)
     };
     for (const Case& leaving : cases) {
         SCOPED_TRACE(leaving.name);
-        modLumivane.LanguageIndex = 2;
+        modLumivane.Settings.LanguageIndex = 2;
         frmLumivaneLanguage chooser;
         Choose(chooser, 4, [&] { leaving.leave(chooser); });
         EXPECT_FALSE(chooser.IsLoaded());
-        EXPECT_EQ(modLumivane.LanguageIndex, 2);
+        EXPECT_EQ(modLumivane.Settings.LanguageIndex, 2);
     }
 }
 
 TEST_F(LanguageChooserTest, OkWithTheSelectionClearedKeepsTheLanguage)
 {
-    modLumivane.LanguageIndex = 3;
+    modLumivane.Settings.LanguageIndex = 3;
     frmLumivaneLanguage chooser;
     Choose(chooser, -1, [&] {
         // Ctrl and a click on the selected entry leave no entry selected.
@@ -160,7 +160,7 @@ TEST_F(LanguageChooserTest, OkWithTheSelectionClearedKeepsTheLanguage)
         QTest::mouseClick(&chooser.cmdOk(), Qt::LeftButton);
     });
     EXPECT_FALSE(chooser.IsLoaded());
-    EXPECT_EQ(modLumivane.LanguageIndex, 3);
+    EXPECT_EQ(modLumivane.Settings.LanguageIndex, 3);
 }
 
 } // namespace

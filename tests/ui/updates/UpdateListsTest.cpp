@@ -130,19 +130,19 @@ TEST(UpdateLists, LocationsTakeTheLanguageCode)
 {
     ResetProgramState();
     InitLanguages();
-    modLumivane.ProgramListURL = "site.invalid/p/program??.txt";
-    modLumivane.FirmwareListURL = "site.invalid/??x/firmware??.txt";
-    modLumivane.LanguageIndex = FindLanguage("FR");
+    modLumivane.ProgramList.URL = "site.invalid/p/program??.txt";
+    modLumivane.FirmwareList.URL = "site.invalid/??x/firmware??.txt";
+    modLumivane.Settings.LanguageIndex = FindLanguage("FR");
 
-    modLumivane.UnitLanguageIndex = kUnknownLanguage;
+    modLumivane.Unit.UnitLanguageIndex = kUnknownLanguage;
     EXPECT_EQ(updates::FirmwareListLocation(), "site.invalid/ENx/firmware??.txt");
-    modLumivane.UnitLanguageIndex = kAnyLanguage;
+    modLumivane.Unit.UnitLanguageIndex = kAnyLanguage;
     EXPECT_EQ(updates::FirmwareListLocation(), "site.invalid/ENx/firmware??.txt");
-    modLumivane.UnitLanguageIndex = FindLanguage("DE");
+    modLumivane.Unit.UnitLanguageIndex = FindLanguage("DE");
     EXPECT_EQ(updates::FirmwareListLocation(), "site.invalid/DEx/firmware??.txt");
     EXPECT_EQ(updates::ProgramListLocation(), "site.invalid/p/programFR.txt");
 
-    modLumivane.ProgramListURL = "site.invalid/p/program.txt";
+    modLumivane.ProgramList.URL = "site.invalid/p/program.txt";
     EXPECT_EQ(updates::ProgramListLocation(), "site.invalid/p/program.txt");
     ResetProgramState();
 }

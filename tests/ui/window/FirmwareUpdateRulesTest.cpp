@@ -78,8 +78,9 @@ TEST_F(FirmwareUpdateRules, ThePromptsAndTheOfflineNoteSayWhatToDo)
               "If you would like to flash this version now,\r\nplease turn on your unit, then press Ok.\r\n\r\n"
               "Otherwise, press Cancel to flash at a later time.");
     const QString site = QStringLiteral("\r\n\r\nUnable to connect to the Harwelden download site.\r\n");
-    EXPECT_EQ(ui::OfflineNote(-2), site + "User is Unauthorised!\r\nSee Help for more details.");
-    EXPECT_EQ(ui::OfflineNote(-1), site + "Check your Internet connection and firewall settings.\r\nSee Help for more details.");
+    EXPECT_EQ(ui::OfflineNote(HttpStatus::Unauthorised), site + "User is Unauthorised!\r\nSee Help for more details.");
+    EXPECT_EQ(ui::OfflineNote(HttpStatus::Failed),
+              site + "Check your Internet connection and firewall settings.\r\nSee Help for more details.");
 }
 
 } // namespace

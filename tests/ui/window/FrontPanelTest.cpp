@@ -94,7 +94,7 @@ TEST_F(FrontPanel, AButtonIsDrawnPressedWhileHeldAndReleasedAfter)
     EXPECT_EQ(ButtonBlock(Shown(), UnitButton::VolumeUp), ButtonBlock(normal, UnitButton::VolumeUp));
     QTest::mouseRelease(&access().picLumivane(), Qt::LeftButton, {}, CentreOf(UnitButton::VolumeDown));
     EXPECT_EQ(Shown(), normal);
-    EXPECT_EQ(modLumivane.SoundLevel, 4);
+    EXPECT_EQ(modLumivane.Settings.SoundLevel, 4);
 }
 
 TEST_F(FrontPanel, TheHandCursorShowsOverButtonsOnly)
@@ -110,7 +110,7 @@ TEST_F(FrontPanel, OnlyTheLeftButtonPressesAButton)
 {
     StartWithLevels(5, 5);
     QTest::mouseClick(&access().picLumivane(), Qt::RightButton, {}, CentreOf(UnitButton::VolumeUp));
-    EXPECT_EQ(modLumivane.SoundLevel, 5);
+    EXPECT_EQ(modLumivane.Settings.SoundLevel, 5);
 }
 
 TEST_F(FrontPanel, ADoubleClickOnVolumeUpRaisesTheLevelByTwo)
@@ -123,7 +123,7 @@ TEST_F(FrontPanel, ADoubleClickOnVolumeUpRaisesTheLevelByTwo)
     QTest::mouseClick(picture, Qt::LeftButton, {}, at);
     QTest::mouseDClick(picture, Qt::LeftButton, {}, at);
     QTest::mouseRelease(picture, Qt::LeftButton, {}, at);
-    EXPECT_EQ(modLumivane.SoundLevel, 5);
+    EXPECT_EQ(modLumivane.Settings.SoundLevel, 5);
 }
 
 TEST_F(FrontPanel, ContrastMovesWithinItsRangeWithColourSliderAndSpeech)
@@ -143,7 +143,7 @@ TEST_F(FrontPanel, ContrastMovesWithinItsRangeWithColourSliderAndSpeech)
         SCOPED_TRACE(c.from);
         StartWithLevels(c.from, 5);
         Click(c.button);
-        EXPECT_EQ(modLumivane.LcdLevel, c.to);
+        EXPECT_EQ(modLumivane.Settings.LcdLevel, c.to);
         EXPECT_EQ(LcdPixel(1, 1), platform::FromQRgb(c.colour));
         EXPECT_EQ(access().LCD()->Text(4), Slider("Contrast ", 9, c.to));
         EXPECT_EQ(voice->Said(), QStringList{"LCD" + QString::number(c.to)});
@@ -171,7 +171,7 @@ TEST_F(FrontPanel, VolumeMovesWithinItsRangeWithSliderAndSpeech)
         SCOPED_TRACE(c.from);
         StartWithLevels(5, c.from);
         Click(c.button);
-        EXPECT_EQ(modLumivane.SoundLevel, c.to);
+        EXPECT_EQ(modLumivane.Settings.SoundLevel, c.to);
         EXPECT_EQ(access().LCD()->Text(4), Slider("Volume  ", 10, c.to + 1));
         EXPECT_EQ(voice->Said(), c.said);
         EXPECT_EQ(voice->Volumes, c.volumes);
@@ -214,8 +214,8 @@ TEST_F(FrontPanelWithHeldSound, APressShowsItsSliderWhileTheSoundOutputHoldsTheV
     ASSERT_TRUE(output.WaitUntilThreadWaits());
     Click(UnitButton::VolumeUp);
     Click(UnitButton::ContrastUp);
-    EXPECT_EQ(modLumivane.SoundLevel, 7);
-    EXPECT_EQ(modLumivane.LcdLevel, 6);
+    EXPECT_EQ(modLumivane.Settings.SoundLevel, 7);
+    EXPECT_EQ(modLumivane.Settings.LcdLevel, 6);
     EXPECT_EQ(access().LCD()->Text(4), Slider("Contrast ", 9, 6));
     EXPECT_EQ(access().Speech()->RunningState(), platform::VoiceRunningState::Speaking);
     EXPECT_TRUE(output.ThreadStillWaits()) << "the window waited for the sound output";
@@ -246,21 +246,21 @@ TEST_F(FrontPanel, LevelsOutOfRangeFromTheSettingsMoveOneStepTowardsTheRange)
     StartWithLevels(12, 5);
     const int32_t designed = *ui::ContrastColor(ui::kDefaultContrast);
     Click(UnitButton::ContrastUp);
-    EXPECT_EQ(modLumivane.LcdLevel, 12);
+    EXPECT_EQ(modLumivane.Settings.LcdLevel, 12);
     Click(UnitButton::ContrastDown);
-    EXPECT_EQ(modLumivane.LcdLevel, 11);
+    EXPECT_EQ(modLumivane.Settings.LcdLevel, 11);
     EXPECT_EQ(LcdPixel(1, 1), designed) << "no colour for a level out of range";
     EXPECT_EQ(access().LCD()->Text(4), Slider("Contrast ", 9, 9));
     EXPECT_EQ(voice->Said(), QStringList({"LCD12", "LCD11"}));
 
-    modLumivane.SoundLevel = -3;
+    modLumivane.Settings.SoundLevel = -3;
     Click(UnitButton::VolumeDown);
-    EXPECT_EQ(modLumivane.SoundLevel, -3);
+    EXPECT_EQ(modLumivane.Settings.SoundLevel, -3);
     Click(UnitButton::VolumeUp);
-    EXPECT_EQ(modLumivane.SoundLevel, -2);
+    EXPECT_EQ(modLumivane.Settings.SoundLevel, -2);
     EXPECT_EQ(access().LCD()->Text(4), Slider("Volume  ", 10, 1));
     EXPECT_EQ(voice->Said().size(), 2) << "nothing is spoken below level 1";
-    modLumivane.SoundLevel = 15;
+    modLumivane.Settings.SoundLevel = 15;
     Click(UnitButton::VolumeUp);
     EXPECT_EQ(access().LCD()->Text(4), Slider("Volume  ", 10, 10));
     EXPECT_EQ(voice->Volumes.last(), 100);
@@ -271,10 +271,10 @@ TEST_F(FrontPanel, InAnotherLanguageNothingIsSpokenAndTheLevelsStillChange)
     StartWithLevels(5, 5, "Language=DE\r\n");
     Click(UnitButton::VolumeUp);
     Click(UnitButton::ContrastUp);
-    EXPECT_EQ(modLumivane.SoundLevel, 6);
-    EXPECT_EQ(modLumivane.LcdLevel, 6);
+    EXPECT_EQ(modLumivane.Settings.SoundLevel, 6);
+    EXPECT_EQ(modLumivane.Settings.LcdLevel, 6);
     EXPECT_EQ(voice->Created, 0);
-    EXPECT_FALSE(modLumivane.SpeechAvailable);
+    EXPECT_FALSE(modLumivane.Window.SpeechAvailable);
     EXPECT_EQ(Row(2), "Nicht verbunden") << "the poll screen is localised";
 }
 
@@ -283,8 +283,8 @@ TEST_F(FrontPanel, WithoutASpeechServiceTheProgramRunsSilently)
     voiceFails = true;
     StartWithLevels(5, 5);
     Click(UnitButton::VolumeUp);
-    EXPECT_EQ(modLumivane.SoundLevel, 6);
-    EXPECT_FALSE(modLumivane.SpeechAvailable);
+    EXPECT_EQ(modLumivane.Settings.SoundLevel, 6);
+    EXPECT_FALSE(modLumivane.Window.SpeechAvailable);
     EXPECT_EQ(voice->Created, 1);
     access().WaitSpeechDone();
 }
@@ -313,8 +313,8 @@ TEST_F(FrontPanel, PowerOffSavesStopsPollingSaysGoodbyeAndEnds)
     unit.ClearLog();
 
     QTest::mousePress(&access().picLumivane(), Qt::LeftButton, {}, CentreOf(UnitButton::PowerOff));
-    EXPECT_TRUE(modLumivane.Busy);
-    EXPECT_FALSE(modLumivane.PanelReady);
+    EXPECT_TRUE(modLumivane.Window.Busy);
+    EXPECT_FALSE(modLumivane.Window.PanelReady);
     EXPECT_EQ(form->height(), 197);
     const QByteArray saved = SettingsText();
     EXPECT_TRUE(saved.contains("LcdLevel     = 7")) << saved.constData();
@@ -349,10 +349,19 @@ TEST_F(FrontPanel, PowerOffShowsTheWelcomePictureInTheDesignedColour)
 TEST_F(FrontPanel, TheUnloadReleasesTheMessageBoxAndNoVoiceWhenNoneWasMade)
 {
     StartWithLevels(5, 5, "Language=FR\r\n");
+    // A box that notes its release.
+    struct WatchedBox final : CustomMessageBox {
+        explicit WatchedBox(bool& released) : released_(released) {}
+        ~WatchedBox() override { released_ = true; }
+        int32_t ShowMsg(const QString&, const std::optional<QString>&, const QStringList&) override { return 0; }
+        bool& released_;
+    };
+    bool released = false;
+    SetCustomMessageFactory([&] { return std::make_unique<WatchedBox>(released); });
     (void)CustomMessage();
-    ASSERT_NE(modLumivane.CustomMessage, nullptr);
     form->Unload();
-    EXPECT_EQ(modLumivane.CustomMessage, nullptr);
+    EXPECT_TRUE(released);
+    SetCustomMessageFactory({});
     EXPECT_EQ(access().LCD(), nullptr);
     EXPECT_EQ(voice->Created, 0);
     EXPECT_EQ(endings, QList<int>{0});
@@ -393,13 +402,13 @@ TEST_F(FrontPanel, TheUpdateButtonOpensTheWindowOntoThePanelAndClosesItAgain)
     // Sampled at the run's first yield after its opening phrase.
     QTimer::singleShot(100, [&] {
         heightDuringRun = form->height();
-        panelReadyDuringRun = modLumivane.PanelReady;
+        panelReadyDuringRun = modLumivane.Window.PanelReady;
     });
     Click(UnitButton::CheckForUpdates);
     EXPECT_EQ(heightDuringRun, 473);
     EXPECT_FALSE(panelReadyDuringRun);
     EXPECT_EQ(form->height(), 197);
-    EXPECT_TRUE(modLumivane.PanelReady);
+    EXPECT_TRUE(modLumivane.Window.PanelReady);
 }
 
 TEST_F(FrontPanel, APressOutsideTheButtonsDragsTheWindow)

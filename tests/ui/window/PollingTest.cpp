@@ -42,7 +42,7 @@ TEST_F(Polling, WithoutAUnitTheFirstPollShowsNotConnectedAndLaterPollsStayQuiet)
     Poll();
     EXPECT_EQ(Screen(), kNotConnectedScreen);
     EXPECT_EQ(voice->Said(), QStringList{"Lumivane Not Connected"});
-    EXPECT_FALSE(modLumivane.FirstRefresh);
+    EXPECT_FALSE(modLumivane.Unit.FirstRefresh);
     EXPECT_EQ(GaugeRows(), 0);
 
     Poll();
@@ -63,8 +63,8 @@ TEST_F(Polling, PluggingInShowsTheUnitSpeaksAndSavesAndUnpluggingShowsNotConnect
     Poll();
     EXPECT_EQ(Screen(), QStringList({"Lumivane v1.2.7", "Connected", "Serial #4711-EN", "3.7 Volts"}));
     EXPECT_EQ(voice->Said(), QStringList({"Lumivane Not Connected", "Lumivane Connected"}));
-    EXPECT_TRUE(modLumivane.Connected);
-    EXPECT_EQ(QList<int32_t>({modLumivane.FwMajor, modLumivane.FwMinor, modLumivane.FwBuild}),
+    EXPECT_TRUE(modLumivane.Unit.Connected);
+    EXPECT_EQ(QList<int32_t>({modLumivane.Unit.FwMajor, modLumivane.Unit.FwMinor, modLumivane.Unit.FwBuild}),
               QList<int32_t>({1, 2, 7}));
     EXPECT_EQ(GaugeRows(), 10);
     const QByteArray saved = SettingsText();
@@ -81,8 +81,8 @@ TEST_F(Polling, PluggingInShowsTheUnitSpeaksAndSavesAndUnpluggingShowsNotConnect
     Unplug();
     Poll();
     EXPECT_EQ(Screen(), kNotConnectedScreen);
-    EXPECT_FALSE(modLumivane.Connected);
-    EXPECT_EQ(modLumivane.BatteryVolts, 0);
+    EXPECT_FALSE(modLumivane.Unit.Connected);
+    EXPECT_EQ(modLumivane.Unit.BatteryVolts, 0);
     EXPECT_EQ(GaugeRows(), 0);
     EXPECT_EQ(voice->Said().last(), "Lumivane Not Connected");
 }
@@ -96,7 +96,7 @@ TEST_F(Polling, AFailedBatteryReadingShowsZeroVoltsAndKeepsTheConnection)
     ASSERT_EQ(unit.Ctl({"fail", "battery", "1"}), 0);
     Poll();
     EXPECT_EQ(Row(4), "0.0 Volts");
-    EXPECT_TRUE(modLumivane.Connected);
+    EXPECT_TRUE(modLumivane.Unit.Connected);
     EXPECT_EQ(GaugeRows(), 0);
 }
 
@@ -153,7 +153,7 @@ TEST_F(Polling, TheGpsGoesOffOnceTwentySecondsAfterTheUnitWasFound)
     AdvanceClock(60000);
     Poll();
     EXPECT_EQ(GpsOffCommands(), 1);
-    EXPECT_EQ(modLumivane.ConnectTick, -1);
+    EXPECT_EQ(modLumivane.Unit.ConnectTick, -1);
 }
 
 TEST_F(Polling, AUnitUnpluggedBeforeTwentySecondsGetsNoGpsOffAndAFreshWaitWhenBack)
@@ -198,7 +198,7 @@ TEST_F(Polling, OnceBusyThePollTimerStopsForGood)
     Plug();
     StartAndComplete();
     unit.ClearLog();
-    modLumivane.Busy = true;
+    modLumivane.Window.Busy = true;
     Poll();
     EXPECT_EQ(unit.Log(), QStringList());
     EXPECT_FALSE(access().tmrBattery().Enabled());

@@ -103,13 +103,13 @@ protected:
     void FetchProgramList(const QByteArray& list)
     {
         Publish(QStringLiteral("lumivane/program.txt"), list);
-        modLumivane.ProgramListURL = server->Server() + QStringLiteral("/lumivane/program.txt");
-        ASSERT_EQ(access().FetchProgramList(), 0);
+        modLumivane.ProgramList.URL = server->Server() + QStringLiteral("/lumivane/program.txt");
+        ASSERT_EQ(access().FetchProgramList(), HttpStatus::ReplyTaken);
     }
 
     void MarkAll(bool needsUpdate = true)
     {
-        for (ProgramListEntry& entry : modLumivane.ProgramList)
+        for (ProgramListEntry& entry : modLumivane.ProgramList.Entries)
             entry.NeedsUpdate = needsUpdate;
     }
 
@@ -243,7 +243,7 @@ TEST_F(SelfUpdate, TheDownloadBarShowsTheShareReceivedRoundedHalfToEven)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.bytes << " of " << c.total);
         access().Progress(0).SetValue(77);
-        modLumivane.DownloadTotal = c.total;
+        modLumivane.Update.DownloadTotal = c.total;
         access().HTTP_Progress(c.bytes);
         EXPECT_EQ(access().Progress(0).Value(), c.percent);
     }
@@ -255,36 +255,36 @@ TEST_F(SelfUpdate, ListsAreFetchedInTheirLanguageAndReplaceEarlierEntries)
     Publish("lumivane/EN/firmware.txt", "@PKG_EN.fyx,1.3.0,2024-03-01,1000\r\nFixes\r\n");
     Publish("lumivane/DE/firmware.txt", "@PKG_DE.fyx,1.4.0,2024-04-01,2000\r\n");
     ModLumivane& s = modLumivane;
-    s.LanguageIndex = FindLanguage("DE");
-    s.ProgramListURL = server->Server() + "/lumivane/\?\?/program.txt";
-    s.FirmwareListURL = server->Server() + "/lumivane/\?\?/firmware.txt";
-    s.ProgramList = {ProgramListEntry{"old.exe", "$old.exe", 1, "0.0.1", true}};
+    s.Settings.LanguageIndex = FindLanguage("DE");
+    s.ProgramList.URL = server->Server() + "/lumivane/\?\?/program.txt";
+    s.FirmwareList.URL = server->Server() + "/lumivane/\?\?/firmware.txt";
+    s.ProgramList.Entries = {ProgramListEntry{"old.exe", "$old.exe", 1, "0.0.1", true}};
 
-    ASSERT_EQ(access().FetchProgramList(), 0);
+    ASSERT_EQ(access().FetchProgramList(), HttpStatus::ReplyTaken);
     EXPECT_EQ(access().HTTP(), nullptr);
-    ASSERT_EQ(s.ProgramListCount(), 2);
-    EXPECT_EQ(s.ProgramList[0].FileName, "Lumivane.exe");
-    EXPECT_EQ(s.ProgramList[0].Size, 4096);
-    EXPECT_EQ(s.ProgramList[1].LocalName, "$Lumivane.chm");
-    EXPECT_EQ(s.ProgramList[1].Version, "2024-03-11");
-    EXPECT_EQ(s.ProgramListServer, server->Server());
-    EXPECT_EQ(s.ProgramListPath, "/lumivane/DE");
-    EXPECT_EQ(s.ProgramListFile, "/program.txt");
+    ASSERT_EQ(s.ProgramList.Count(), 2);
+    EXPECT_EQ(s.ProgramList.Entries[0].FileName, "Lumivane.exe");
+    EXPECT_EQ(s.ProgramList.Entries[0].Size, 4096);
+    EXPECT_EQ(s.ProgramList.Entries[1].LocalName, "$Lumivane.chm");
+    EXPECT_EQ(s.ProgramList.Entries[1].Version, "2024-03-11");
+    EXPECT_EQ(s.ProgramList.Server, server->Server());
+    EXPECT_EQ(s.ProgramList.Path, "/lumivane/DE");
+    EXPECT_EQ(s.ProgramList.File, "/program.txt");
 
     // The unit's language decides the firmware list; English while it is unknown.
-    s.UnitLanguageIndex = kUnknownLanguage;
-    ASSERT_EQ(access().FetchFirmwareList(), 0);
-    ASSERT_EQ(s.FirmwareListCount(), 1);
-    EXPECT_EQ(s.FirmwareList[0].BaseName, "PKG_EN");
-    EXPECT_EQ(s.FirmwareList[0].Notes, "Fixes\r\n\r\n");
-    EXPECT_EQ(s.FirmwareListPath, "/lumivane/EN");
+    s.Unit.UnitLanguageIndex = kUnknownLanguage;
+    ASSERT_EQ(access().FetchFirmwareList(), HttpStatus::ReplyTaken);
+    ASSERT_EQ(s.FirmwareList.Count(), 1);
+    EXPECT_EQ(s.FirmwareList.Entries[0].BaseName, "PKG_EN");
+    EXPECT_EQ(s.FirmwareList.Entries[0].Notes, "Fixes\r\n\r\n");
+    EXPECT_EQ(s.FirmwareList.Path, "/lumivane/EN");
 
-    s.UnitLanguageIndex = FindLanguage("DE");
-    ASSERT_EQ(access().FetchFirmwareList(), 0);
-    ASSERT_EQ(s.FirmwareListCount(), 1);
-    EXPECT_EQ(s.FirmwareList[0].BaseName, "PKG_DE");
-    EXPECT_EQ(s.FirmwareList[0].Major, 1);
-    EXPECT_EQ(s.FirmwareList[0].Minor, 4);
+    s.Unit.UnitLanguageIndex = FindLanguage("DE");
+    ASSERT_EQ(access().FetchFirmwareList(), HttpStatus::ReplyTaken);
+    ASSERT_EQ(s.FirmwareList.Count(), 1);
+    EXPECT_EQ(s.FirmwareList.Entries[0].BaseName, "PKG_DE");
+    EXPECT_EQ(s.FirmwareList.Entries[0].Major, 1);
+    EXPECT_EQ(s.FirmwareList.Entries[0].Minor, 4);
     EXPECT_EQ(access().HTTP(), nullptr);
 }
 
@@ -302,29 +302,29 @@ TEST_F(SelfUpdate, AListThatCannotBeFetchedLeavesBothListsEmptyWithTheClientsSta
     struct Case {
         const char* name;
         QString folder; // the location without the list's file name
-        int32_t status;
+        HttpStatus status;
         int32_t entries;
     };
     const Case cases[] = {
-        {"answered", server->Server(), 0, 1},
-        {"no such list (404 page)", server->Server() + "/missing", -1, 0},
-        {"no credentials (401 page)", guarded.Server(), -2, 0},
-        {"with credentials", "user:secret@" + guarded.Server(), 0, 1},
-        {"refused connection", refusing.Server(), -1, 0},
-        {"a reply longer than a list may be", server->Server() + "/huge", 0, 0},
-        {"no server in the location", "", 0, 0},
+        {"answered", server->Server(), HttpStatus::ReplyTaken, 1},
+        {"no such list (404 page)", server->Server() + "/missing", HttpStatus::Failed, 0},
+        {"no credentials (401 page)", guarded.Server(), HttpStatus::Unauthorised, 0},
+        {"with credentials", "user:secret@" + guarded.Server(), HttpStatus::ReplyTaken, 1},
+        {"refused connection", refusing.Server(), HttpStatus::Failed, 0},
+        {"a reply longer than a list may be", server->Server() + "/huge", HttpStatus::ReplyTaken, 0},
+        {"no server in the location", "", HttpStatus::ReplyTaken, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ModLumivane& s = modLumivane;
-        s.ProgramList = {ProgramListEntry{"old.exe", "$old.exe", 1, "0.0.1", true}};
-        s.FirmwareList = {FirmwareListEntry{}};
-        s.ProgramListURL = c.folder.isEmpty() ? QStringLiteral("program.txt") : c.folder + "/program.txt";
-        s.FirmwareListURL = c.folder.isEmpty() ? QStringLiteral("firmware.txt") : c.folder + "/firmware.txt";
+        s.ProgramList.Entries = {ProgramListEntry{"old.exe", "$old.exe", 1, "0.0.1", true}};
+        s.FirmwareList.Entries = {FirmwareListEntry{}};
+        s.ProgramList.URL = c.folder.isEmpty() ? QStringLiteral("program.txt") : c.folder + "/program.txt";
+        s.FirmwareList.URL = c.folder.isEmpty() ? QStringLiteral("firmware.txt") : c.folder + "/firmware.txt";
         EXPECT_EQ(access().FetchProgramList(), c.status);
-        EXPECT_EQ(s.ProgramListCount(), c.entries);
+        EXPECT_EQ(s.ProgramList.Count(), c.entries);
         EXPECT_EQ(access().FetchFirmwareList(), c.status);
-        EXPECT_EQ(s.FirmwareListCount(), c.entries);
+        EXPECT_EQ(s.FirmwareList.Count(), c.entries);
         EXPECT_EQ(access().HTTP(), nullptr);
     }
 }
@@ -332,9 +332,9 @@ TEST_F(SelfUpdate, AListThatCannotBeFetchedLeavesBothListsEmptyWithTheClientsSta
 TEST_F(SelfUpdate, FilesAreNewerByTheProgramsVersionTheLibrarysVersionOrTheirDate)
 {
     ModLumivane& s = modLumivane;
-    s.DllMajor = 2;
-    s.DllMinor = 0;
-    s.DllBuild = 5;
+    s.Unit.DllMajor = 2;
+    s.Unit.DllMinor = 0;
+    s.Unit.DllBuild = 5;
     WriteProgramFile("help.chm", "help");
     ASSERT_TRUE(SetFileModifiedTime(ProgramFile("help.chm"), QDateTime(QDate(2024, 3, 10), QTime(18, 30))));
 
@@ -354,27 +354,28 @@ TEST_F(SelfUpdate, FilesAreNewerByTheProgramsVersionTheLibrarysVersionOrTheirDat
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line.toStdString());
-        s.ProgramList = updates::ParseProgramList(c.line);
+        s.ProgramList.Entries = updates::ParseProgramList(c.line);
         EXPECT_EQ(access().IsNewProgramAvailable(), c.newer);
-        EXPECT_EQ(s.ProgramList[0].NeedsUpdate, c.newer);
+        EXPECT_EQ(s.ProgramList.Entries[0].NeedsUpdate, c.newer);
     }
 
     // Every mark is rewritten; one newer entry is enough.
     QString all;
     for (const Case& c : cases)
         all += c.line + "\r\n";
-    s.ProgramList = updates::ParseProgramList(all);
+    s.ProgramList.Entries = updates::ParseProgramList(all);
     MarkAll();
     EXPECT_TRUE(access().IsNewProgramAvailable());
-    for (qsizetype i = 0; i < s.ProgramList.size(); ++i)
-        EXPECT_EQ(s.ProgramList[i].NeedsUpdate, cases[i].newer) << i;
+    for (qsizetype i = 0; i < s.ProgramList.Entries.size(); ++i)
+        EXPECT_EQ(s.ProgramList.Entries[i].NeedsUpdate, cases[i].newer) << i;
 }
 
 TEST_F(SelfUpdate, TheQuestionListsTheMarkedFilesAndOnlyYesAgrees)
 {
-    modLumivane.ProgramList = updates::ParseProgramList("$Lumivane.exe,9.0.0\r\n$same.dll,1.0.0\r\n$help.chm,2024-03-11\r\n");
+    modLumivane.ProgramList.Entries =
+        updates::ParseProgramList("$Lumivane.exe,9.0.0\r\n$same.dll,1.0.0\r\n$help.chm,2024-03-11\r\n");
     MarkAll();
-    modLumivane.ProgramList[1].NeedsUpdate = false;
+    modLumivane.ProgramList.Entries[1].NeedsUpdate = false;
 
     struct Case {
         std::optional<QString> answer; // none: the close box
@@ -410,7 +411,7 @@ TEST_F(SelfUpdate, DownloadsUnderDollarNamesAdvancesTheInstallBarWritesTheScript
     FetchProgramList("$Lumivane.exe," + NewerProgramVersion().toLatin1() + "," + QByteArray::number(program.size())
                      + "\r\n$help.chm, 2024-03-11, 8\r\n$unmarked.txt, 2024-03-11, 1\r\n");
     MarkAll();
-    modLumivane.ProgramList[2].NeedsUpdate = false;
+    modLumivane.ProgramList.Entries[2].NeedsUpdate = false;
     // An earlier attempt's download, longer than the new one.
     WriteProgramFile("$help.chm", "an older, longer download");
     WriteProgramFile("help.chm", "installed help");
@@ -452,7 +453,7 @@ TEST_F(SelfUpdate, DownloadsUnderDollarNamesAdvancesTheInstallBarWritesTheScript
     EXPECT_EQ(QString::fromLocal8Bit(platform::ReadWholeFile(scratch.filePath("args.txt")).value_or("")),
               "/C\n" + folder + "/WebUpdate.bat\n");
     EXPECT_EQ(platform::ReadWholeFile(scratch.filePath("script.bat")),
-              updates::UpdateScriptText(modLumivane.ProgramList, folder, "Lumivane"));
+              updates::UpdateScriptText(modLumivane.ProgramList.Entries, folder, "Lumivane"));
     EXPECT_TRUE(ReadProgramFile("WebUpdate.bat").contains("RENAME \"" + QFile::encodeName(folder) + "/$help.chm\" \"help.chm\""));
 }
 
@@ -467,7 +468,7 @@ TEST_F(SelfUpdate, AFailedDownloadWritesNoScriptLeavesTheProgramAndStillFetchesT
     const Case cases[] = {
         {"an empty reply", [&] { Publish("lumivane/a.txt", ""); }, true},
         {"a download name taken by a folder", [&] { ASSERT_TRUE(QDir(programDir.path()).mkdir("$a.txt")); }, true},
-        {"an unreachable server", [&] { modLumivane.ProgramListServer = refusing.Server(); }, false},
+        {"an unreachable server", [&] { modLumivane.ProgramList.Server = refusing.Server(); }, false},
         {"a disk that refuses writes", [] { platform::FailFileWritesAfter(0); }, false},
     };
     for (const Case& c : cases) {

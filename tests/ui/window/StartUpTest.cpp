@@ -65,7 +65,7 @@ TEST_F(StartUp, UnderA64BitSystemOnlyTheRefusalIsShown)
     EXPECT_EQ(plainMessages[0].Icon, PlainMessageIcon::Critical);
     EXPECT_EQ(plainMessages[0].Title, "Lumivane");
     EXPECT_FALSE(MainWindowExists());
-    EXPECT_EQ(modLumivane.LcdLevel, 0) << "no settings read";
+    EXPECT_EQ(modLumivane.Settings.LcdLevel, 0) << "no settings read";
     EXPECT_TRUE(modLumivane.Languages.isEmpty());
     EXPECT_EQ(SettingsText(), kSettings.toByteArray());
     EXPECT_EQ(unit.Log(), QStringList()) << "the driver library stays untouched";
@@ -94,9 +94,9 @@ TEST_F(StartUp, LoadShowsTheCollapsedShapedWindowWithTheWelcomePicture)
 
     EXPECT_EQ(QDir::current().canonicalPath(), QDir(programDir.path()).canonicalPath());
     EXPECT_EQ(s.LanguageCount(), 6);
-    EXPECT_EQ(s.LcdLevel, 3);
-    EXPECT_TRUE(s.FirstRefresh);
-    EXPECT_EQ(s.ConnectTick, -1);
+    EXPECT_EQ(s.Settings.LcdLevel, 3);
+    EXPECT_TRUE(s.Unit.FirstRefresh);
+    EXPECT_EQ(s.Unit.ConnectTick, -1);
 
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(form->windowTitle(), "Lumivane");
@@ -109,7 +109,7 @@ TEST_F(StartUp, LoadShowsTheCollapsedShapedWindowWithTheWelcomePicture)
     EXPECT_TRUE(form->mask().contains(QPoint(268, 100)));
 
     // The driver library's version is read, but no poll runs yet.
-    EXPECT_EQ(QList<int32_t>({s.DllMajor, s.DllMinor, s.DllBuild}), QList<int32_t>({1, 4, 2}));
+    EXPECT_EQ(QList<int32_t>({s.Unit.DllMajor, s.Unit.DllMinor, s.Unit.DllBuild}), QList<int32_t>({1, 4, 2}));
     EXPECT_EQ(CallsTo("getDllVersion"), 1);
     EXPECT_EQ(CallsTo("BulkOpen"), 0);
 
@@ -128,9 +128,9 @@ TEST_F(StartUp, LoadShowsTheCollapsedShapedWindowWithTheWelcomePicture)
     EXPECT_EQ(voice->Phrases[0].Text, "");
     EXPECT_FALSE(voice->Phrases[0].Flags.testFlag(platform::SpeakFlag::Async));
     EXPECT_EQ(voice->Volumes, QList<int>{50});
-    EXPECT_TRUE(s.SpeechAvailable);
+    EXPECT_TRUE(s.Window.SpeechAvailable);
 
-    EXPECT_FALSE(s.PanelReady);
+    EXPECT_FALSE(s.Window.PanelReady);
     EXPECT_EQ(access().MiscTimerMode(), 1);
     EXPECT_TRUE(access().tmrMisc().Enabled());
     EXPECT_EQ(access().tmrMisc().Interval(), 3000);
@@ -156,7 +156,7 @@ TEST_F(StartUp, TheStartUpTickAppliesTheContrastAndStartsPolling)
     EXPECT_FALSE(DotLit(4, 29));
     EXPECT_FALSE(DotLit(4, 41)) << "an empty gauge before the first poll";
 
-    EXPECT_TRUE(modLumivane.PanelReady);
+    EXPECT_TRUE(modLumivane.Window.PanelReady);
     EXPECT_EQ(access().MiscTimerMode(), 0);
     EXPECT_TRUE(access().tmrBattery().Enabled());
     EXPECT_EQ(access().tmrBattery().Interval(), 1000);
@@ -177,7 +177,7 @@ TEST_F(StartUp, DuringStartUpAPressOnAButtonDoesNothing)
     const QImage before = access().picLumivane().Image();
     QTest::mouseClick(&access().picLumivane(), Qt::LeftButton, {}, QPoint(460, 50));
     access().ButtonDown(2);
-    EXPECT_EQ(modLumivane.SoundLevel, 9);
+    EXPECT_EQ(modLumivane.Settings.SoundLevel, 9);
     EXPECT_EQ(access().picLumivane().Image(), before) << "no button drawn pressed";
     EXPECT_EQ(voice->Said(), QStringList());
 }

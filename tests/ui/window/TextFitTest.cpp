@@ -42,8 +42,8 @@ const QString kPackagePath = QStringLiteral("/home/user/Lumivane/LV130X_DE.fyx")
 const QString kMemberName = QStringLiteral("DATABASE.BIN");
 
 // Messages the program never shows: the LCD's sliders write "Contrast" and
-// "Volume" in English, and nothing reports message 20.
-const QList<int> kNeverShown = {12, 13, 20};
+// "Volume" in English, and nothing reports an error executing a statement.
+const QList<Msg> kNeverShown = {Msg::Contrast, Msg::Volume, Msg::ErrorExecutingStatement};
 
 // Cuts in texts that may not change: the English texts and the Russian LCD
 // words. Row 3 leaves room for serial numbers of seven characters (eight in
@@ -85,37 +85,61 @@ QList<ProgramListEntry> WholeProgramList()
 struct BoxText {
     const char* Shows;
     std::function<QString()> Prompt;
-    QList<int> Buttons;
+    QList<Msg> Buttons;
 };
 
 const QList<BoxText>& MessageBoxTexts()
 {
+    using enum Msg;
     static const QList<BoxText> texts = {
-        {"21", [] { return GetMessage(21); }, {}},
-        {"22+23", [] { return GetMessage(22, kLongestDriverLabel) + kParagraph + GetMessage(23); }, {}},
-        {"24", [] { return GetMessage(24, kPackagePath); }, {}},
-        {"25", [] { return GetMessage(25, kMemberName); }, {}},
-        {"26", [] { return GetMessage(26, QStringLiteral("0")); }, {}},
-        {"27+28", [] { return GetMessage(27, kHighestBlock) + kParagraph + GetMessage(28); }, {3, 7}},
-        {"52", [] { return GetMessage(52); }, {}},
-        {"33+34", [] { return GetMessage(33) + kParagraph + GetMessage(34); }, {}},
-        {"35", [] { return GetMessage(35); }, {}},
-        {"36+37", [] { return GetMessage(36) + kParagraph + GetMessage(37); }, {}},
-        {"38", [] { return GetMessage(38); }, {}},
-        {"39+40", [] { return GetMessage(39) + kParagraph + GetMessage(40); }, {6}},
-        {"41", [] { return GetMessage(41); }, {}},
-        {"42+43", [] { return GetMessage(42) + kLineEnd + GetMessage(43); }, {}},
-        {"44", [] { return GetMessage(44); }, {}},
-        {"45", [] { return GetMessage(45); }, {}},
-        {"48", [] { return GetMessage(48); }, {}},
-        {"48+29+30+31", [] { return GetMessage(48) + ui::OfflineNote(-1); }, {}},
-        {"48+29+32+31", [] { return GetMessage(48) + ui::OfflineNote(-2); }, {}},
-        {"46+47", [] { return GetMessage(46) + kLineEnd + GetMessage(47); }, {}},
-        {"46+47+29+30+31", [] { return GetMessage(46) + kLineEnd + GetMessage(47) + ui::OfflineNote(-1); }, {}},
-        {"46+47+29+32+31", [] { return GetMessage(46) + kLineEnd + GetMessage(47) + ui::OfflineNote(-2); }, {}},
-        {"55+56", [] { return updates::ProgramUpdateQuestion(WholeProgramList()); }, {1, 2}},
-        {"57+58", [] { return GetMessage(57) + kParagraph + GetMessage(58); }, {}},
-        {"59+60", [] { return ui::FirmwareDownloadQuestion(WidestFirmwareEntry()); }, {1, 2}},
+        {"21", [] { return GetMessage(DriverLibraryMissing); }, {}},
+        {"22+23",
+         [] {
+             return GetMessage(DriverFunctionNotSupported, kLongestDriverLabel) + kParagraph
+                  + GetMessage(UpgradeApplication);
+         },
+         {}},
+        {"24", [] { return GetMessage(ErrorReadingFile, kPackagePath); }, {}},
+        {"25", [] { return GetMessage(CrcErrorInFile, kMemberName); }, {}},
+        {"26", [] { return GetMessage(UnableToOpenUsb, QStringLiteral("0")); }, {}},
+        {"27+28",
+         [] { return GetMessage(ProblemFlashingBlock, kHighestBlock) + kParagraph + GetMessage(WouldYouLikeToRetry); },
+         {Retry, Cancel}},
+        {"52", [] { return GetMessage(FirmwareLanguageMismatch); }, {}},
+        {"33+34", [] { return GetMessage(CouldNotCloseHelp) + kParagraph + GetMessage(CloseHelpManually); }, {}},
+        {"35", [] { return GetMessage(ErrorUpdatingProgram); }, {}},
+        {"36+37",
+         [] { return GetMessage(UnitMustBeConnectedToFlash) + kParagraph + GetMessage(TurnOnUnitToFlash); },
+         {}},
+        {"38", [] { return GetMessage(BatteryTooLowToFlash); }, {}},
+        {"39+40",
+         [] { return GetMessage(FirmwareInstalledSuccessfully) + kParagraph + GetMessage(PressOkToContinue); },
+         {Ok}},
+        {"41", [] { return GetMessage(ErrorUpdatingFirmware); }, {}},
+        {"42+43", [] { return GetMessage(UnitNeverConnected) + kLineEnd + GetMessage(TurnOnUnitToCheck); }, {}},
+        {"44", [] { return GetMessage(NoNewUpdates); }, {}},
+        {"45", [] { return GetMessage(ErrorDownloadingFirmware); }, {}},
+        {"48", [] { return GetMessage(ConnectToInternet); }, {}},
+        {"48+29+30+31", [] { return GetMessage(ConnectToInternet) + ui::OfflineNote(HttpStatus::Failed); }, {}},
+        {"48+29+32+31", [] { return GetMessage(ConnectToInternet) + ui::OfflineNote(HttpStatus::Unauthorised); }, {}},
+        {"46+47",
+         [] { return GetMessage(LastDownloadMatchesUnit) + kLineEnd + GetMessage(NewerVersionMayBeOnline); },
+         {}},
+        {"46+47+29+30+31",
+         [] {
+             return GetMessage(LastDownloadMatchesUnit) + kLineEnd + GetMessage(NewerVersionMayBeOnline)
+                  + ui::OfflineNote(HttpStatus::Failed);
+         },
+         {}},
+        {"46+47+29+32+31",
+         [] {
+             return GetMessage(LastDownloadMatchesUnit) + kLineEnd + GetMessage(NewerVersionMayBeOnline)
+                  + ui::OfflineNote(HttpStatus::Unauthorised);
+         },
+         {}},
+        {"55+56", [] { return updates::ProgramUpdateQuestion(WholeProgramList()); }, {Yes, No}},
+        {"57+58", [] { return GetMessage(ProgramInstalled) + kParagraph + GetMessage(PressOkToRunNewVersion); }, {}},
+        {"59+60", [] { return ui::FirmwareDownloadQuestion(WidestFirmwareEntry()); }, {Yes, No}},
     };
     return texts;
 }
@@ -210,21 +234,22 @@ class TextFit : public WindowTest {
 protected:
     QString Code(int language) const { return modLumivane.Languages.value(language).Code; }
 
-    void Drawn(const QString& text) { shown_[modLumivane.LanguageIndex].append(text); }
+    void Drawn(const QString& text) { shown_[modLumivane.Settings.LanguageIndex].append(text); }
     void Check(const QString& where, const QString& how)
     {
         if (!how.isEmpty())
-            cuts_.insert(Code(modLumivane.LanguageIndex) + u' ' + where, how);
+            cuts_.insert(Code(modLumivane.Settings.LanguageIndex) + u' ' + where, how);
     }
 
     void CheckMessageBoxes()
     {
         for (const BoxText& text : MessageBoxTexts()) {
             QStringList captions;
-            for (int id : text.Buttons)
+            for (const Msg id : text.Buttons)
                 captions.append(GetMessage(id));
             controls::frmVNXCustomMessage box;
-            box.SetControls(text.Prompt(), AppTitle(), captions.isEmpty() ? QStringList{GetMessage(6)} : captions);
+            box.SetControls(text.Prompt(), AppTitle(),
+                            captions.isEmpty() ? QStringList{GetMessage(Msg::Ok)} : captions);
             const QString where = QStringLiteral("message box ") + QLatin1String(text.Shows);
             Drawn(box.Prompt().Caption());
             Check(where, CutOf(box.Prompt()));
@@ -268,7 +293,7 @@ protected:
         CheckPanelLabel(QStringLiteral("panel row 1 (17)"), access().lblProgress(0));
         CheckPanelLabel(QStringLiteral("panel row 2 (18)"), access().lblProgress(1));
         // What a successful flash writes on the third row.
-        access().lblProgress(2).SetCaption(GetMessage(19));
+        access().lblProgress(2).SetCaption(GetMessage(Msg::FirmwareInstalledCaption));
         CheckPanelLabel(QStringLiteral("panel row 3 (19)"), access().lblProgress(2));
         access().HideProgressPanel();
     }
@@ -285,20 +310,21 @@ protected:
     // The unit speaks the program's language, so row 3 ends in its code.
     void CheckLcd()
     {
-        const QString code = Code(modLumivane.LanguageIndex);
+        const QString code = Code(modLumivane.Settings.LanguageIndex);
         ASSERT_EQ(unit.Ctl({"init", "--serial", kLongestSerial, "--language", code, "--firmware", kWidestFirmware,
                             "--battery", kWidestVolts}),
                   0);
         Poll();
-        CheckLcdRow(QStringLiteral("LCD not connected row 1 (4)"), 1, GetMessage(4));
-        CheckLcdRow(QStringLiteral("LCD not connected row 2 (10)"), 2, GetMessage(10));
+        CheckLcdRow(QStringLiteral("LCD not connected row 1 (4)"), 1, GetMessage(Msg::ProductName));
+        CheckLcdRow(QStringLiteral("LCD not connected row 2 (10)"), 2, GetMessage(Msg::NotConnected));
         ASSERT_EQ(unit.Ctl({"plug"}), 0);
         Poll();
-        CheckLcdRow(QStringLiteral("LCD row 1 (4)"), 1, GetMessage(4) + QStringLiteral(" v") + kWidestFirmware);
-        CheckLcdRow(QStringLiteral("LCD row 2 (9)"), 2, GetMessage(9));
-        CheckLcdRow(QStringLiteral("LCD row 3 (11)"), 3, GetMessage(11, kLongestSerial) + u'-' + code);
+        CheckLcdRow(QStringLiteral("LCD row 1 (4)"), 1,
+                    GetMessage(Msg::ProductName) + QStringLiteral(" v") + kWidestFirmware);
+        CheckLcdRow(QStringLiteral("LCD row 2 (9)"), 2, GetMessage(Msg::Connected));
+        CheckLcdRow(QStringLiteral("LCD row 3 (11)"), 3, GetMessage(Msg::SerialNumber, kLongestSerial) + u'-' + code);
         CheckLcdRow(QStringLiteral("LCD row 4 (8)"), 4,
-                    QLocale().toString(kWidestVolts.toDouble(), 'f', 1) + u' ' + GetMessage(8));
+                    QLocale().toString(kWidestVolts.toDouble(), 'f', 1) + u' ' + GetMessage(Msg::Volts));
     }
 
     // Each language's own name, all in one list.
@@ -309,7 +335,7 @@ protected:
         const QListWidget& list = chooser.lstLanguage();
         ASSERT_EQ(list.count(), modLumivane.LanguageCount());
         for (int language = 0; language < list.count(); ++language) {
-            modLumivane.LanguageIndex = language;
+            modLumivane.Settings.LanguageIndex = language;
             Drawn(list.item(language)->text());
             Check(QStringLiteral("language chooser (0)"),
                   WidthCut(list.sizeHintForIndex(list.model()->index(language, 0)).width(), list.viewport()->width()));
@@ -320,15 +346,15 @@ protected:
     // Messages of the current language that no check drew.
     QList<int> NotDrawn()
     {
-        const QStringList& drawn = shown_[modLumivane.LanguageIndex];
+        const QStringList& drawn = shown_[modLumivane.Settings.LanguageIndex];
         QList<int> missing;
-        for (int id = 0; id <= 60; ++id) {
-            if (id == 54 || kNeverShown.contains(id))
+        for (const Msg id : kNamedMessages) {
+            if (kNeverShown.contains(id))
                 continue;
             for (const QString& part : GetMessage(id).split(QStringLiteral("%1"))) {
                 auto holds = [&](const QString& text) { return text.contains(part); };
                 if (std::none_of(drawn.begin(), drawn.end(), holds)) {
-                    missing.append(id);
+                    missing.append(static_cast<int>(id));
                     break;
                 }
             }
@@ -348,7 +374,7 @@ TEST_F(TextFit, EveryCatalogueTextFitsWhereItIsShownInEveryLanguage)
     StartAndComplete();
     ASSERT_EQ(modLumivane.LanguageCount(), 6);
     for (int language = 0; language < modLumivane.LanguageCount(); ++language) {
-        modLumivane.LanguageIndex = language;
+        modLumivane.Settings.LanguageIndex = language;
         CheckMessageBoxes();
         CheckConfirmation();
         CheckProgressPanel();
@@ -360,7 +386,7 @@ TEST_F(TextFit, EveryCatalogueTextFitsWhereItIsShownInEveryLanguage)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
     for (int language = 0; language < modLumivane.LanguageCount(); ++language) {
-        modLumivane.LanguageIndex = language;
+        modLumivane.Settings.LanguageIndex = language;
         EXPECT_EQ(NotDrawn(), QList<int>()) << Code(language).toStdString();
     }
     QStringList fixedCuts;

@@ -12,6 +12,7 @@
 
 #include "app/UserInterface.h"
 #include "lcd/LCDclass.h"
+#include "ui/updates/UpdateLists.h"
 
 #include <QImage>
 #include <QList>
@@ -43,7 +44,7 @@ public:
     platform::Timer& tmrMisc() { return *form_.tmrMisc; }
     LCDclass* LCD() { return form_.LCD.get(); }
     platform::Voice* Speech() { return form_.Speech.get(); }
-    int32_t MiscTimerMode() const { return form_.MiscTimerMode; }
+    int32_t MiscTimerMode() const { return static_cast<int32_t>(form_.MiscTimerMode); }
     int32_t FullHeight() const { return form_.FullHeight; }
     int32_t CollapsedHeight() const { return form_.CollapsedHeight; }
     void SetUnloadPassPause(int ms) { form_.unloadPassPauseMs_ = ms; }
@@ -58,8 +59,15 @@ public:
     void ShowProgramUpdatePanel() { form_.ShowProgramUpdatePanel(); }
     void ShowFirmwareUpdatePanel() { form_.ShowFirmwareUpdatePanel(); }
     void HTTP_Progress(int32_t bytes) { form_.HTTP_Progress(bytes); }
-    int32_t FetchProgramList() { return form_.FetchProgramList(); }
-    int32_t FetchFirmwareList() { return form_.FetchFirmwareList(); }
+    // Each list fetched as the update run fetches it.
+    HttpStatus FetchProgramList()
+    {
+        return form_.FetchList(modLumivane.ProgramList, updates::ProgramListLocation(), updates::ParseProgramList);
+    }
+    HttpStatus FetchFirmwareList()
+    {
+        return form_.FetchList(modLumivane.FirmwareList, updates::FirmwareListLocation(), updates::ParseFirmwareList);
+    }
     bool IsNewProgramAvailable() { return form_.IsNewProgramAvailable(); }
     bool AskProgramUpdate() { return form_.AskProgramUpdate(); }
     bool DownloadAndInstallProgram() { return form_.DownloadAndInstallProgram(); }
