@@ -21,11 +21,6 @@ void PropertyBag::WriteProperty(const QString& name, const QVariant& value, cons
     }
 }
 
-bool PropertyBag::Contains(const QString& name) const
-{
-    return IndexOf(name) >= 0;
-}
-
 QStringList PropertyBag::Names() const
 {
     QStringList names;

@@ -22,7 +22,6 @@ public:
     // Stores the value, or drops the name when the value equals the default.
     void WriteProperty(const QString& name, const QVariant& value, const QVariant& defaultValue = {});
 
-    bool Contains(const QString& name) const;
     // The stored names in the order they were first written.
     QStringList Names() const;
 

@@ -110,7 +110,7 @@ AmbientProperties frmVNXCustomMessage::Ambient(const QString& displayName) const
 
 void frmVNXCustomMessage::cmdChoice_Click(int index)
 {
-    choice_ = index;
+    SetChoice(index);
     Hide();
 }
 

@@ -48,6 +48,7 @@ public:
     // Clears the surface to its background; the row texts stay.
     void CLS();
     // Freeze disables the surface; Unfreeze refreshes it and enables it again.
+    // The program only unfreezes; Freeze stays as the other half of the pair.
     void Freeze();
     void Unfreeze();
 

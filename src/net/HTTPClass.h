@@ -30,7 +30,8 @@ public:
 
     // Request fields, looked up without regard to case; a field keeps the
     // spelling of its first setting. Reading an unset field gives "" and adds
-    // nothing.
+    // nothing. The program's own requests carry none; the client sends them
+    // for any caller that sets them.
     QString Fields(const QString& name);
     void SetFields(const QString& name, const QString& value);
 
@@ -50,7 +51,8 @@ public:
                         const QString& referer = QString(), bool reload = false);
     // The same request, the reply as bytes. Empty when nothing was received,
     // and when the reply stopped before its end, so no truncated download is
-    // ever taken for a whole one.
+    // ever taken for a whole one. The program's downloads stream into files
+    // instead (SendRequestToDevice); this suits a reply small enough to hold.
     QByteArray SendRequestBinary(QString file, const QString& method = QStringLiteral("GET"),
                                  const QString& referer = QString(), bool reload = false);
     // The same request, the reply written into `sink` piece by piece as it

@@ -30,6 +30,9 @@ public:
     QString Language() const { return m_language; }
     int16_t Handle() const { return m_handle; }
 
+    // The header and file table as read, all of them, so a package can be
+    // inspected whole; the flasher itself needs the version, the blocks,
+    // positions and lengths.
     QString FyxID() const { return m_header.ID; }
     int16_t FyxMajor() const { return m_header.Major; }
     int16_t FyxMinor() const { return m_header.Minor; }
@@ -38,7 +41,8 @@ public:
     QString FyxTime() const { return m_header.Time; }
     int16_t FileCount() const { return m_header.FileCount; }
 
-    // Entries are numbered 1 to FileCount(); other indices read as an empty entry.
+    // Entries are numbered 1 to FileCount(); other indices read as an empty
+    // entry.
     QString Filename(int16_t index) const { return Entry(index).Name; }
     int32_t FileBlock(int16_t index) const { return Entry(index).Block; }
     int32_t FilePos(int16_t index) const { return Entry(index).Pos; }

@@ -30,6 +30,8 @@ public:
     // 1-based position.
     INIline& Item(int position) const;
     int Count() const;
+    // Part of the list's interface; the program itself never removes a line,
+    // as the settings are rewritten whole.
     void Remove(int position);
 
     auto begin() const { return m_items.begin(); }
@@ -48,6 +50,9 @@ public:
     INIlines& Lines() { return m_lines; }
     const INIlines& Lines() const { return m_lines; }
 
+    // How lines are written: part of the model's interface, though every file
+    // the program writes uses the defaults (keys as given, three leading
+    // blanks, "=" in column 17).
     bool UcaseSection() const { return m_ucaseSection; }
     void SetUcaseSection(bool value) { m_ucaseSection = value; }
     int LeadingSpaces() const { return m_leadingSpaces; }

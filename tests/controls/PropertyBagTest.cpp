@@ -25,7 +25,6 @@ TEST(PropertyBagTest, NamesMatchWithoutRegardToCaseAndDefaultsAreNotStored)
     EXPECT_EQ(bag.ReadProperty("Caption").toString(), "Cancel");
     bag.WriteProperty("MIN", 0, 0); // back to the default: dropped
     EXPECT_EQ(bag.Names(), QStringList{"Caption"});
-    EXPECT_FALSE(bag.Contains("Min"));
 }
 
 TEST(PropertyBagTest, TranslateColorTakesRgbAndSystemColoursAndRefusesTheRest)

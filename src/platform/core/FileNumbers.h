@@ -27,6 +27,8 @@ bool SeekNumberedFile(int16_t number, int64_t offset);
 std::optional<QByteArray> ReadNumberedFile(int16_t number, int64_t count);
 
 // The file's size and position in bytes; -1 when `number` names no open file.
+// The program seeks and reads by number alone; the position is there for
+// tests, which check where the reader leaves the position it shares.
 int64_t NumberedFileSize(int16_t number);
 int64_t NumberedFilePosition(int16_t number);
 

@@ -138,18 +138,6 @@ double Form::Height() const
     return TwipsFromPixelsY(frameGeometry().height());
 }
 
-void Form::SetLeft(double twips)
-{
-    Load();
-    move(PixelsFromTwipsX(twips), pos().y());
-}
-
-void Form::SetTop(double twips)
-{
-    Load();
-    move(pos().x(), PixelsFromTwipsY(twips));
-}
-
 void Form::SetWidth(double twips)
 {
     Load();

@@ -45,8 +45,6 @@ public:
     double Top() const;
     double Width() const;
     double Height() const;
-    void SetLeft(double twips);
-    void SetTop(double twips);
     void SetWidth(double twips);
     void SetHeight(double twips);
     void Move(double left, double top);
@@ -73,7 +71,8 @@ public:
     // happens while no mouse button is held.
     void BeginWindowDrag();
 
-    // Every form loaded now, in no particular order.
+    // Every form loaded now, in no particular order (tests look for the
+    // windows a step left open through it).
     static QList<Form*> LoadedForms();
 
 protected:

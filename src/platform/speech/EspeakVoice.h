@@ -40,7 +40,8 @@ public:
     // spoken or cut off.
     VoiceRunningState RunningState() const override;
 
-    // The engine's sample rate; 0 until it has started.
+    // The engine's sample rate; 0 until it has started. Tests measure what
+    // reached a sink in seconds with it.
     int SampleRate() const;
     // Why the engine could not start (no voice data, a library missing);
     // empty otherwise. A voice whose engine cannot start stays silent.

@@ -36,6 +36,14 @@ QString PackageFileName(const FirmwareListEntry& entry)
     return entry.BaseName + u'.' + entry.Extension;
 }
 
+void RecordDownloadedPackage(ProgramSettings& settings, const FirmwareListEntry& entry)
+{
+    settings.FirmwareFileName = PackageFileName(entry);
+    settings.FileMajor = entry.Major;
+    settings.FileMinor = entry.Minor;
+    settings.FileBuild = entry.Build;
+}
+
 QString FirmwareDownloadQuestion(const FirmwareListEntry& entry)
 {
     const QString version = QStringLiteral("%1.%2.%3").arg(entry.Major).arg(entry.Minor).arg(entry.Build);

@@ -21,6 +21,10 @@ int32_t NewestFirmwareIndex(const QList<FirmwareListEntry>& list, int32_t major,
 // The package's file name in the program folder: BaseName "." Extension.
 QString PackageFileName(const FirmwareListEntry& entry);
 
+// Keeps the entry's package as the last downloaded one: its file name and
+// version, as the settings file records them.
+void RecordDownloadedPackage(ProgramSettings& settings, const FirmwareListEntry& entry);
+
 // The question whether to download: a newer firmware, the package's name and
 // version, its notes.
 QString FirmwareDownloadQuestion(const FirmwareListEntry& entry);

@@ -177,6 +177,8 @@ private:
     // The FirmwareList entry to offer (1-based), 0 for none.
     int32_t FindNewestFirmware();
     bool AskFirmwareDownload(int32_t Index);
+    // Asks with the buttons Yes and No in the program's language; true for Yes.
+    bool AskYesNo(const QString& prompt);
 
     // ---- Program self-update (frmLumivane_ProgramUpdate.cpp) --------------
     bool IsNewProgramAvailable();
@@ -209,6 +211,8 @@ private:
     static constexpr int32_t kPollIntervalMs = 1000;
     // The pause that lets a phrase start before the next step.
     static constexpr int kSpeechGapMs = 200;
+    // The message box's answer for its first button, Yes where it asks yes or no.
+    static constexpr int32_t kYesButton = 1;
     // Said before a download powers the unit down.
     static inline const QString kPowerSavingPhrase = QStringLiteral("Turning unit off to cun-serve power.");
 

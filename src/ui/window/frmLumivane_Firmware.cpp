@@ -52,11 +52,7 @@ bool frmLumivane::DownloadFirmware(int32_t Index)
                                          location_.Folder + u'/' + fileName, entry.Date});
     }
     if (stored) {
-        ProgramSettings& s = modLumivane.Settings;
-        s.FirmwareFileName = fileName;
-        s.FileMajor = entry.Major;
-        s.FileMinor = entry.Minor;
-        s.FileBuild = entry.Build;
+        RecordDownloadedPackage(modLumivane.Settings, entry);
         SaveSettingsFile();
     }
 

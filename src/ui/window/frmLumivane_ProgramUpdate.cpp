@@ -61,7 +61,7 @@ bool frmLumivane::AskProgramUpdate()
 {
     const QString question = updates::ProgramUpdateQuestion(modLumivane.ProgramList.Entries);
     Say(QStringLiteral("A newer version of this program is available ... do you wish to download and install?"));
-    return CustomMessage().ShowMsg(question, AppTitle(), {GetMessage(Msg::Yes), GetMessage(Msg::No)}) == 1;
+    return AskYesNo(question);
 }
 
 bool frmLumivane::DownloadAndInstallProgram()

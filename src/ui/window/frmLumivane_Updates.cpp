@@ -167,7 +167,6 @@ void frmLumivane::UpdateFirmware(const QString& offlineNote)
 
 std::optional<QString> frmLumivane::NewestListedPackage()
 {
-    ProgramSettings& s = modLumivane.Settings;
     FetchList(modLumivane.FirmwareList, updates::FirmwareListLocation(), updates::ParseFirmwareList);
     const int32_t index = FindNewestFirmware();
     if (index == 0) {
@@ -191,14 +190,11 @@ std::optional<QString> frmLumivane::NewestListedPackage()
         }
         return fileName;
     }
-    s.FirmwareFileName = fileName;
-    s.FileMajor = entry.Major;
-    s.FileMinor = entry.Minor;
-    s.FileBuild = entry.Build;
+    RecordDownloadedPackage(modLumivane.Settings, entry);
     SaveSettingsFile();
     Progress[0]->SetValue(100);
     SayAndWait(kAlreadyDownloadedPhrase);
-    return s.FirmwareFileName;
+    return fileName;
 }
 
 std::optional<QString> frmLumivane::LastDownloadedPackage(const QString& offlineNote)
@@ -258,7 +254,7 @@ void frmLumivane::FlashLocalPackage()
     Say(kDatabaseQuestion);
     const int32_t answer = ShowUpdateMessage(path + kLineEnd + kLineEnd + kDatabaseQuestion,
                                              {QStringLiteral("Yes"), QStringLiteral("No")});
-    run.SkipDatabase = answer != 1;
+    run.SkipDatabase = answer != kYesButton;
     ShowFirmwareUpdatePanel();
     lblCaption->SetCaption(path.mid(path.lastIndexOf(u'/') + 1));
     run.DownloadTotal = 100;
@@ -348,7 +344,12 @@ bool frmLumivane::AskFirmwareDownload(int32_t Index)
 {
     const QString prompt = FirmwareDownloadQuestion(modLumivane.FirmwareList.Entries.value(Index - 1));
     Say(QStringLiteral("A newer version of firmware is available ... do you wish to download?"));
-    return CustomMessage().ShowMsg(prompt, AppTitle(), {GetMessage(Msg::Yes), GetMessage(Msg::No)}) == 1;
+    return AskYesNo(prompt);
+}
+
+bool frmLumivane::AskYesNo(const QString& prompt)
+{
+    return CustomMessage().ShowMsg(prompt, AppTitle(), {GetMessage(Msg::Yes), GetMessage(Msg::No)}) == kYesButton;
 }
 
 } // namespace ui
