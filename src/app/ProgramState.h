@@ -60,7 +60,7 @@ struct UnitStatus {
     int32_t FwMajor = 0;
     int32_t FwMinor = 0;
     int32_t FwBuild = 0;
-    int32_t UnitLanguageIndex = 0; // -1 unknown, -2 any language
+    int32_t UnitLanguageIndex = 0; // or kUnknownLanguage, kAnyLanguage
     int32_t ConnectTick = 0;       // -1: none, or already handled
     bool FirstRefresh = false;
 };

@@ -18,7 +18,7 @@ class CustomMessageBox {
 public:
     virtual ~CustomMessageBox() = default;
     // No title: the executable's name without extension. No buttons: one "Ok"
-    // button (message 6).
+    // button (Msg::Ok).
     virtual int32_t ShowMsg(const QString& prompt, const std::optional<QString>& title,
                             const QStringList& buttonNames) = 0;
 };

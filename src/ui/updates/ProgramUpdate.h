@@ -39,9 +39,10 @@ QString PathInFolder(const QString& folder, const QString& name);
 // Rewrites every entry's NeedsUpdate; true when any entry is newer.
 bool IsNewProgramAvailable(QList<ProgramListEntry>& list, const InstalledProgram& installed);
 
-// The question text: message 55, a blank line, one line per marked file
-// (name, two blanks and "v" + version for .EXE and .DLL; name, three blanks
-// and the date for other files), a blank line and message 56.
+// The question text: Msg::NewerProgramAvailable, a blank line, one line per
+// marked file (name, two blanks and "v" + version for .EXE and .DLL; name,
+// three blanks and the date for other files), a blank line and
+// Msg::AskDownloadAndInstall.
 QString ProgramUpdateQuestion(const QList<ProgramListEntry>& list);
 
 // The modification time a downloaded dated file gets: its listed date at local

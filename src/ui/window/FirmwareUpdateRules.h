@@ -25,16 +25,17 @@ QString PackageFileName(const FirmwareListEntry& entry);
 // version, as the settings file records them.
 void RecordDownloadedPackage(ProgramSettings& settings, const FirmwareListEntry& entry);
 
-// The question whether to download: a newer firmware, the package's name and
-// version, its notes.
+// Msg::NewerFirmwareAvailable, the package's name and version, its notes and
+// Msg::AskDownload.
 QString FirmwareDownloadQuestion(const FirmwareListEntry& entry);
 
 // The flash confirmation's prompt, asking to switch the unit on when it is off.
 QString FlashConfirmationPrompt(bool unitConnected);
 
 // Appended to the offline messages when the program list could not be
-// fetched: the site could not be reached, then why (the user was refused, or
-// the connection) and where to read more.
+// fetched: Msg::CannotReachDownloadSite, then Msg::UserUnauthorised for
+// Unauthorised or Msg::CheckConnectionAndFirewall otherwise, then
+// Msg::SeeHelpForDetails.
 QString OfflineNote(HttpStatus listStatus);
 
 // True when the voltage, rounded to 0.1 V with halves to even, is below 2.3 V.
