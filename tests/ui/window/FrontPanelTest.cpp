@@ -416,6 +416,8 @@ TEST_F(FrontPanel, APressOutsideTheButtonsDragsTheWindow)
     StartAndComplete();
     const QPoint start = form->pos();
     QWidget* picture = &access().picLumivane();
+    // The pointer rests where it is pressed, as a user's does.
+    QTest::mouseMove(picture, QPoint(300, 30));
     QTest::mousePress(picture, Qt::LeftButton, {}, QPoint(300, 30));
     QTest::mouseMove(picture, QPoint(340, 50));
     QTest::mouseRelease(picture, Qt::LeftButton, {}, QPoint(340, 50));
