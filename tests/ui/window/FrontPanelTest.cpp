@@ -19,6 +19,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <vector>
+
 namespace {
 
 using resources::UnitButton;
@@ -159,7 +161,7 @@ TEST_F(FrontPanel, VolumeMovesWithinItsRangeWithSliderAndSpeech)
         UnitButton button;
         int to;
         QStringList said;
-        QList<int> volumes;
+        std::vector<int> volumes;
     } cases[] = {
         {9, UnitButton::VolumeUp, 9, {"Volume 9"}, {100}},
         {5, UnitButton::VolumeDown, 4, {"Volume 4"}, {50}},
@@ -174,7 +176,9 @@ TEST_F(FrontPanel, VolumeMovesWithinItsRangeWithSliderAndSpeech)
         EXPECT_EQ(modLumivane.Settings.SoundLevel, c.to);
         EXPECT_EQ(access().LCD()->Text(4), Slider("Volume  ", 10, c.to + 1));
         EXPECT_EQ(voice->Said(), c.said);
-        EXPECT_EQ(voice->Volumes, c.volumes);
+        // Compared as vectors: Qt 6.4 compares an emptied QList<int> with an
+        // empty one by passing a null pointer to memcmp.
+        EXPECT_EQ(std::vector<int>(voice->Volumes.cbegin(), voice->Volumes.cend()), c.volumes);
         form.reset();
     }
 }
