@@ -100,10 +100,16 @@ QString INIfile::FormatLine(const INIline& item) const
     if (section.isEmpty())
         return group;
 
-    QString line = QString(qMax(0, m_leadingSpaces), u' ') + (m_ucaseSection ? LocaleUpper(section) : section);
+    const QString key = m_ucaseSection ? LocaleUpper(section) : section;
+    QString line = QString(qMax(0, m_leadingSpaces), u' ') + key;
     if (line.size() < m_equalPos - 1)
         line += QString(m_equalPos - 1 - line.size(), u' ');
     line += value.isEmpty() ? QStringLiteral("=") : QStringLiteral("= ") + value;
+    // Reading keeps only kMaxLineLength characters of a line. A value that
+    // filled the line it was read from goes without the layout's blanks, so
+    // it reads back whole.
+    if (line.size() > kMaxLineLength)
+        line = key + u'=' + value;
     return line;
 }
 

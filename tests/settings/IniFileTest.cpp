@@ -110,6 +110,23 @@ TEST(IniFileSave, WritesAlignedLines)
                                           "   Caf\xe9         = \x80\r\n"));
 }
 
+TEST(IniFileSave, AValueThatFilledItsLineReadsBackWhole)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("long.ini");
+    // As read from "sURL=" and the value: a line of the longest length read.
+    const QByteArray value(INIfile::kMaxLineLength - 5, 'u');
+    INIfile file;
+    file.Lines().Add("[LUMIVANE]");
+    file.Lines().Add("[LUMIVANE]", "sURL", QString::fromLatin1(value));
+    file.Lines().Add("[LUMIVANE]", "Top", "1");
+    ASSERT_TRUE(file.SaveFile(path));
+    EXPECT_EQ(ReadBytes(path), "[LUMIVANE]\r\nsURL=" + value + "\r\n   Top          = 1\r\n");
+    file.LoadFile(path);
+    ASSERT_EQ(file.Lines().Count(), 3);
+    EXPECT_EQ(file.Lines().Item(2).Value(), QString::fromLatin1(value));
+}
+
 TEST(IniFileSave, EmptyModelWritesEmptyFile)
 {
     QTemporaryDir dir;
