@@ -1,8 +1,17 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test.
+# Installs what is missing, then builds and passes every check:
+#   1. the normal build (build/) and its tests,
+#   2. the same tests built with AddressSanitizer and UndefinedBehaviorSanitizer
+#      (build-asan/, without the benchmarks),
+#   3. a short run of each fuzz target (build-fuzz/, scripts/fuzz.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
+
 bash scripts/build.sh
-cd build
-ctest --output-on-failure -j"$(nproc)"
+(cd build && ctest --output-on-failure -j"$(nproc)")
+
+LUMIVANE_BUILD_DIR=build-asan bash scripts/build.sh -DLUMIVANE_SANITIZE=ON -DLUMIVANE_BENCHMARKS=OFF
+(cd build-asan && ctest --output-on-failure -j"$(nproc)")
+
+bash scripts/fuzz.sh
