@@ -1,3 +1,5 @@
+#include "ThreadsAtExit.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -7,6 +9,11 @@ int main(int argc, char** argv)
     // CTest lists the cases at build time, where there may be no display.
     if (GTEST_FLAG_GET(list_tests))
         return RUN_ALL_TESTS();
-    QApplication app(argc, argv);
-    return RUN_ALL_TESTS();
+    int status = 0;
+    {
+        QApplication app(argc, argv);
+        status = RUN_ALL_TESTS();
+    }
+    WaitForOtherThreadsToEnd();
+    return status;
 }
