@@ -12,6 +12,7 @@ bash scripts/build.sh
 (cd build && ctest --output-on-failure -j"$(nproc)")
 
 LUMIVANE_BUILD_DIR=build-asan bash scripts/build.sh -DLUMIVANE_SANITIZE=ON -DLUMIVANE_BENCHMARKS=OFF
-(cd build-asan && ctest --output-on-failure -j"$(nproc)")
+# A report from UBSan names where it happened.
+(cd build-asan && UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j"$(nproc)")
 
 bash scripts/fuzz.sh
