@@ -3,6 +3,7 @@
 // or "none": no window manager), and a QApplication on it through the xcb
 // platform, so the tests see what reaches a screen.
 
+#include "ThreadsAtExit.h"
 #include "XServer.h"
 
 #include <QApplication>
@@ -15,6 +16,9 @@
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    // CTest lists the cases at build time; that needs no X server.
+    if (GTEST_FLAG_GET(list_tests))
+        return RUN_ALL_TESTS();
     testsupport::XServer server(QSize(1024, 768));
     if (!server.IsRunning()) {
         std::fprintf(stderr, "screen tests: Xvfb did not start\n");
@@ -30,6 +34,11 @@ int main(int argc, char** argv)
     }
     qputenv("DISPLAY", server.DisplayName());
     qputenv("QT_QPA_PLATFORM", "xcb");
-    QApplication app(argc, argv);
-    return RUN_ALL_TESTS();
+    int status = 0;
+    {
+        QApplication app(argc, argv);
+        status = RUN_ALL_TESTS();
+    }
+    WaitForOtherThreadsToEnd();
+    return status;
 }
