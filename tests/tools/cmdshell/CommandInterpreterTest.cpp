@@ -80,7 +80,9 @@ protected:
 
     QStringList StartedFrom() const
     {
-        return QString::fromLocal8Bit(Read("standin.log")).split(u'\n', Qt::SkipEmptyParts);
+        // No log yet: nothing has started (Read would give "<missing>", one line).
+        const QByteArray log = platform::ReadWholeFile(Path("standin.log")).value_or(QByteArray());
+        return QString::fromLocal8Bit(log).split(u'\n', Qt::SkipEmptyParts);
     }
 
     void StartOldProgram()

@@ -143,8 +143,9 @@ protected:
 
     QStringList StartedPrograms() const
     {
-        return QString::fromLocal8Bit(ReadProgramFile(QStringLiteral("standin.log")))
-            .split(u'\n', Qt::SkipEmptyParts);
+        // No log yet: nothing has started (ReadProgramFile would give "<missing>").
+        const QByteArray log = platform::ReadWholeFile(ProgramFile(QStringLiteral("standin.log"))).value_or(QByteArray());
+        return QString::fromLocal8Bit(log).split(u'\n', Qt::SkipEmptyParts);
     }
 
     // The installed program: a stand-in that runs until "stop" appears.
