@@ -4,12 +4,17 @@ include(GoogleTest)
 # Registers each test case of the GoogleTest executable TARGET as a CTest test
 # of its own, named "<name>.<Suite>.<Case>" and labelled <name>, so `ctest -j`
 # spreads the slow cases and a failure names its case. TIMEOUT (300 s by
-# default) bounds each case; ENVIRONMENT is the whole environment it adds.
+# default) bounds each case; ENVIRONMENT is the whole environment it adds
+# (in the sanitizer build, with the leak suppressions).
 # One executable may be registered under several names.
 function(lumivane_register_cases TARGET)
   cmake_parse_arguments(C "" "NAME;TIMEOUT" "ENVIRONMENT" ${ARGN})
   if(NOT C_TIMEOUT)
     set(C_TIMEOUT 300)
+  endif()
+  if(LUMIVANE_SANITIZE)
+    list(APPEND C_ENVIRONMENT
+      LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/LeakSanitizer.supp:print_suppressions=0)
   endif()
 
   # The cases are listed once the executable is built; the entry points
