@@ -22,7 +22,7 @@ CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo 
 cmake --build build-fuzz -j"$(nproc)"
 
 # Runs per target for the CI check: a few seconds each.
-declare -A ci_runs=([settings]=5000 [update_lists]=30000 [package]=20000)
+declare -A ci_runs=([settings]=10000 [update_lists]=60000 [package]=40000)
 
 mkdir -p build-fuzz/findings
 for target in settings update_lists package; do

@@ -4,15 +4,28 @@
 #   2. the same tests built with AddressSanitizer and UndefinedBehaviorSanitizer
 #      (build-asan/, without the benchmarks),
 #   3. a short run of each fuzz target (build-fuzz/, scripts/fuzz.sh).
+# Each step prints how long it took, to keep an eye on CI's time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 
-bash scripts/build.sh
-(cd build && ctest --output-on-failure -j"$(nproc)")
+step() {
+  local start=$SECONDS
+  "$@"
+  echo "test.sh: '$*' took $((SECONDS - start)) s"
+}
 
-LUMIVANE_BUILD_DIR=build-asan bash scripts/build.sh -DLUMIVANE_SANITIZE=ON -DLUMIVANE_BENCHMARKS=OFF
-# A report from UBSan names where it happened.
-(cd build-asan && UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j"$(nproc)")
+normal() {
+  bash scripts/build.sh
+  (cd build && ctest --output-on-failure -j"$(nproc)")
+}
 
-bash scripts/fuzz.sh
+sanitized() {
+  LUMIVANE_BUILD_DIR=build-asan bash scripts/build.sh -DLUMIVANE_SANITIZE=ON -DLUMIVANE_BENCHMARKS=OFF
+  # A report from UBSan names where it happened.
+  (cd build-asan && UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j"$(nproc)")
+}
+
+step normal
+step sanitized
+step bash scripts/fuzz.sh
