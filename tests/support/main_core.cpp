@@ -11,6 +11,6 @@ int main(int argc, char** argv)
         ::testing::InitGoogleTest(&argc, argv);
         status = RUN_ALL_TESTS();
     }
-    WaitForOtherThreadsToEnd();
+    WaitForPoolThreadsToEnd();
     return status;
 }

@@ -14,6 +14,6 @@ int main(int argc, char** argv)
         QApplication app(argc, argv);
         status = RUN_ALL_TESTS();
     }
-    WaitForOtherThreadsToEnd();
+    WaitForPoolThreadsToEnd();
     return status;
 }

@@ -39,6 +39,6 @@ int main(int argc, char** argv)
         QApplication app(argc, argv);
         status = RUN_ALL_TESTS();
     }
-    WaitForOtherThreadsToEnd();
+    WaitForPoolThreadsToEnd();
     return status;
 }
