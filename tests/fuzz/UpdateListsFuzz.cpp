@@ -9,6 +9,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    // A longer reply is no list; the program never parses it.
+    if (size > static_cast<size_t>(updates::kMaxListBytes))
+        return 0;
     // The reply's bytes as the HTTP client hands them on: code page text.
     const QString text = platform::FromAnsi(QByteArray::fromRawData(reinterpret_cast<const char*>(data),
                                                                     static_cast<qsizetype>(size)));
