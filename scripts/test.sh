@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, then builds and passes every check:
+# Installs what is missing, then builds (warnings are errors) and passes every
+# check:
 #   1. the normal build (build/) and its tests,
 #   2. the same tests built with AddressSanitizer and UndefinedBehaviorSanitizer
 #      (build-asan/, without the benchmarks),
@@ -16,12 +17,12 @@ step() {
 }
 
 normal() {
-  bash scripts/build.sh
+  bash scripts/build.sh -DLUMIVANE_WERROR=ON
   (cd build && ctest --output-on-failure -j"$(nproc)")
 }
 
 sanitized() {
-  LUMIVANE_BUILD_DIR=build-asan bash scripts/build.sh -DLUMIVANE_SANITIZE=ON -DLUMIVANE_BENCHMARKS=OFF
+  LUMIVANE_BUILD_DIR=build-asan bash scripts/build.sh -DLUMIVANE_SANITIZE=ON -DLUMIVANE_BENCHMARKS=OFF -DLUMIVANE_WERROR=ON
   # A report from UBSan names where it happened.
   (cd build-asan && UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j"$(nproc)")
 }

@@ -279,8 +279,8 @@ TEST_P(HelpViewer, TheHelpKeyShowsTheHelpAndASelfUpdateClosesItBeforeInstalling)
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktop, HelpViewer, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return info.param ? "UnderOpenbox" : "WithoutWindowManager";
+                         [](const ::testing::TestParamInfo<bool>& desktop) {
+                             return desktop.param ? "UnderOpenbox" : "WithoutWindowManager";
                          });
 
 } // namespace

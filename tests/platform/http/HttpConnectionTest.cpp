@@ -37,10 +37,10 @@ protected:
         f.write(bytes);
     }
 
-    std::unique_ptr<HttpConnection> Open(const QString& server, const QString& user = QString(),
+    std::unique_ptr<HttpConnection> Open(const QString& serverName, const QString& user = QString(),
                                          const QString& password = QString())
     {
-        return HttpConnection::Open(session, server, user, password);
+        return HttpConnection::Open(session, serverName, user, password);
     }
 
     static Reply Fetch(HttpConnection& connection, const HttpRequest& request)
