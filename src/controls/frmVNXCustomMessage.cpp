@@ -26,6 +26,7 @@ frmVNXCustomMessage::frmVNXCustomMessage(QWidget* parent)
     : Form(parent), lblPrompt_(new UnicodeLabel(this))
 {
     setObjectName(QStringLiteral("frmVNXCustomMessage"));
+    lblPrompt_->setObjectName(QStringLiteral("lblPrompt"));
     QPalette face = palette();
     face.setColor(QPalette::Window, QColor::fromRgb(platform::ToQRgb(TranslateColor(kButtonFace))));
     setPalette(face);
@@ -42,6 +43,7 @@ frmVNXCustomMessage::frmVNXCustomMessage(QWidget* parent)
     PropertyBag buttonDesign;
     buttonDesign.WriteProperty(QStringLiteral("Font"), ArialFont(kFontPoints));
     auto* buttonTemplate = new UnicodeButton(this);
+    buttonTemplate->setObjectName(platform::ControlArrayName(QStringLiteral("cmdChoice"), 0));
     buttonTemplate->ReadProperties(buttonDesign, Ambient(QStringLiteral("cmdChoice")));
     buttonTemplate->resize(Pixels(kButtonSize));
     buttonTemplate->hide();
@@ -67,6 +69,7 @@ void frmVNXCustomMessage::SetControls(const QString& prompt, const QString& titl
         button->resize(buttonTemplate->size());
         button->SetCaption(name);
         const int index = static_cast<int>(cmdChoice_.size());
+        button->setObjectName(platform::ControlArrayName(QStringLiteral("cmdChoice"), index));
         connect(button, &UnicodeButton::Click, this, [this, index] { cmdChoice_Click(index); });
         cmdChoice_.append(button);
         button->show();

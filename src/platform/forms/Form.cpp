@@ -53,6 +53,11 @@ private:
 
 } // namespace
 
+QString ControlArrayName(const QString& array, int index)
+{
+    return array + u'_' + QString::number(index);
+}
+
 Form::Form(QWidget* parent) : QWidget(parent, Qt::Window) {}
 
 Form::~Form()

@@ -22,6 +22,11 @@ namespace platform {
 // the task bar.
 enum class FormBorder { None, FixedDialog, FixedToolWindow, Sizable };
 
+// The object name of element `index` of a form's control array: the array's
+// designed name, "_" and the index ("lblProgress_0"). Every other control is
+// named as designed; tests find controls by these names.
+QString ControlArrayName(const QString& array, int index);
+
 class Form : public QWidget {
     Q_OBJECT
 public:

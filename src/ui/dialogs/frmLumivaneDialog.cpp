@@ -33,6 +33,10 @@ frmLumivaneDialog::frmLumivaneDialog(std::function<void()> poll, QWidget* parent
       tmrCheck_(new platform::Timer(this))
 {
     setObjectName(QStringLiteral("frmLumivaneDialog"));
+    lblDialog_->setObjectName(QStringLiteral("lblDialog"));
+    cmdCancel_->setObjectName(QStringLiteral("cmdCancel"));
+    cmdOk_->setObjectName(QStringLiteral("cmdOk"));
+    tmrCheck_->setObjectName(QStringLiteral("tmrCheck"));
     UseButtonFaceBackground(*this);
     // Not SetCaption: that would load the dialog, and loading starts the timer.
     setWindowTitle(QStringLiteral("Lumivane"));

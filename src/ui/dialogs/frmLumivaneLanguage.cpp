@@ -16,6 +16,9 @@ frmLumivaneLanguage::frmLumivaneLanguage(QWidget* parent)
       cmdCancel_(new QPushButton(QStringLiteral("Cancel"), this))
 {
     setObjectName(QStringLiteral("frmLumivaneLanguage"));
+    lstLanguage_->setObjectName(QStringLiteral("lstLanguage"));
+    cmdOk_->setObjectName(QStringLiteral("cmdOk"));
+    cmdCancel_->setObjectName(QStringLiteral("cmdCancel"));
     UseButtonFaceBackground(*this);
     // Not SetCaption: that would load the window before anyone asked for it.
     setWindowTitle(QStringLiteral("Language"));

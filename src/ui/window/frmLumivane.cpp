@@ -43,9 +43,10 @@ QIcon ProgramIcon()
 }
 
 // A picture box that only holds a picture for the window's drawing.
-platform::PictureBox* HiddenPicture(QWidget* parent, const QImage& picture)
+platform::PictureBox* HiddenPicture(QWidget* parent, const QString& name, const QImage& picture)
 {
     auto* box = new platform::PictureBox(parent);
+    box->setObjectName(name);
     box->SetAutoSize(true);
     box->SetPicture(picture);
     box->hide();
@@ -62,21 +63,24 @@ VoiceFactory SystemVoice()
 frmLumivane::frmLumivane(ProgramLocation location, VoiceFactory makeVoice, QWidget* parent)
     : platform::Form(parent), location_(std::move(location)), makeVoice_(std::move(makeVoice))
 {
+    setObjectName(QStringLiteral("frmLumivane"));
     SetBorderStyle(platform::FormBorder::None);
     setWindowTitle(QStringLiteral("Lumivane"));
     setWindowIcon(ProgramIcon());
 
     picLumivane = new platform::PictureBox(this);
+    picLumivane->setObjectName(QStringLiteral("picLumivane"));
     picLumivane->SetAutoSize(true);
     picLumivane->SetPicture(Picture(resources::kUnitPicture));
     const QPixmap hand = QPixmap::fromImage(Picture(resources::kHandCursorPicture));
     picLumivane->SetMouseIcon(QCursor(hand, resources::kHandHotSpotX, resources::kHandHotSpotY));
 
-    picNormal = HiddenPicture(this, QImage());
-    picDepressed = HiddenPicture(this, QImage()); // see DepressedPicture()
-    picWelcome = HiddenPicture(this, Picture(resources::kWelcomePicture));
+    picNormal = HiddenPicture(this, QStringLiteral("picNormal"), QImage());
+    picDepressed = HiddenPicture(this, QStringLiteral("picDepressed"), QImage()); // see DepressedPicture()
+    picWelcome = HiddenPicture(this, QStringLiteral("picWelcome"), Picture(resources::kWelcomePicture));
 
     picLCD = new platform::PictureBox(this);
+    picLCD->setObjectName(QStringLiteral("picLCD"));
     picLCD->SetBackColor(*ContrastColor(kDefaultContrast));
     picLCD->SetForeColor(platform::RgbColor(0, 0, 0));
     picLCD->raise();
@@ -84,6 +88,8 @@ frmLumivane::frmLumivane(ProgramLocation location, VoiceFactory makeVoice, QWidg
 
     tmrBattery = new platform::Timer(this);
     tmrMisc = new platform::Timer(this);
+    tmrBattery->setObjectName(QStringLiteral("tmrBattery"));
+    tmrMisc->setObjectName(QStringLiteral("tmrMisc"));
     connect(tmrBattery, &platform::Timer::Tick, this, &frmLumivane::tmrBattery_Timer);
     connect(tmrMisc, &platform::Timer::Tick, this, &frmLumivane::tmrMisc_Timer);
 

@@ -59,12 +59,16 @@ controls::UnicodeLabel* NewLabel(QWidget* form, const QString& name, const QFont
 void frmLumivane::CreateProgressPanel()
 {
     lblCaption = NewLabel(this, QStringLiteral("lblCaption"), controls::ArialFont(12), kCaptionHeight);
+    lblCaption->setObjectName(QStringLiteral("lblCaption"));
     QFont captionFont = lblCaption->Font();
     captionFont.setBold(true);
     lblCaption->SetFont(captionFont);
     for (size_t i = 0; i < Progress.size(); ++i) {
+        const int index = static_cast<int>(i);
         lblProgress[i] = NewLabel(this, QStringLiteral("lblProgress"), controls::ArialFont(10), kRowLabelHeight);
+        lblProgress[i]->setObjectName(platform::ControlArrayName(QStringLiteral("lblProgress"), index));
         Progress[i] = new controls::QXProgress(this);
+        Progress[i]->setObjectName(platform::ControlArrayName(QStringLiteral("Progress"), index));
         Progress[i]->resize(kLabelWidth, 0);
         Progress[i]->ReadProperties(ProgressBarDesign());
     }
