@@ -76,9 +76,6 @@ public:
     // How long to wait for a connection and for a stalled reply (tests shorten them).
     void SetTimeouts(const platform::HttpTimeouts& timeouts);
 
-    // Columns of the field table; it starts with 11 and grows by 10 when full.
-    qsizetype FieldTableColumns() const { return fieldTable_.size(); }
-
 signals:
     // The amount received so far: characters for text, bytes for binary.
     void Progress(int Bytes);

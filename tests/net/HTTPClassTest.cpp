@@ -68,7 +68,7 @@ TEST(HTTPClassEncoding, OnlyLettersAndDigitsPassUnencoded)
         EXPECT_EQ(http.URLEncode(c.text), c.encoded) << c.text.toStdString();
 }
 
-TEST(HTTPClassFields, NamesIgnoreCaseAndTheTableGrowsAtTheEleventhName)
+TEST(HTTPClassFields, NamesIgnoreCaseAndManyFieldsKeepTheirValues)
 {
     HTTPClass http;
     http.SetFields(QStringLiteral("Name"), QStringLiteral("1"));
@@ -76,14 +76,9 @@ TEST(HTTPClassFields, NamesIgnoreCaseAndTheTableGrowsAtTheEleventhName)
     EXPECT_EQ(http.Fields(QStringLiteral("name")), "2");
     EXPECT_EQ(http.Fields(QStringLiteral("unset")), "");
 
-    for (int i = 1; i < 10; ++i)
+    // More names than the table first holds.
+    for (int i = 1; i < 21; ++i)
         http.SetFields(QStringLiteral("f%1").arg(i), QString::number(i));
-    EXPECT_EQ(http.FieldTableColumns(), 11); // ten names, column 10 still unused
-    http.SetFields(QStringLiteral("f10"), QStringLiteral("10"));
-    EXPECT_EQ(http.FieldTableColumns(), 21);
-    for (int i = 11; i < 21; ++i)
-        http.SetFields(QStringLiteral("f%1").arg(i), QString::number(i));
-    EXPECT_EQ(http.FieldTableColumns(), 31);
     EXPECT_EQ(http.Fields(QStringLiteral("NaMe")), "2");
     for (int i = 1; i < 21; ++i)
         EXPECT_EQ(http.Fields(QStringLiteral("F%1").arg(i)), QString::number(i));
