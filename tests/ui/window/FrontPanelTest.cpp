@@ -25,12 +25,6 @@ namespace {
 
 using resources::UnitButton;
 
-QPoint CentreOf(UnitButton button)
-{
-    const resources::ButtonRect& r = resources::RectOf(button);
-    return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-}
-
 // The copied block of a button: its rectangle without the right column and
 // the bottom row.
 QImage ButtonBlock(const QImage& image, UnitButton button)

@@ -1,12 +1,56 @@
 #include "WindowTestSupport.h"
 
 #include "app/ProgramState.h"
+#include "lcd/LcdFont.h"
+#include "platform/core/AnsiCodec.h"
 #include "platform/core/EndProgram.h"
 #include "platform/core/TickCount.h"
 #include "platform/forms/PictureBox.h"
+#include "platform/forms/Timer.h"
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
+#include <QTest>
+
+#include <array>
+
+namespace {
+
+// Where the LCD draws its text: four rows of 18 character boxes of 5 x 7
+// dots, a dot every second pixel.
+constexpr int kLcdColumns = 18;
+constexpr int kFirstBoxLeft = 29;
+constexpr int kBoxPitch = 11;
+constexpr int kFirstBoxTop = 8;
+constexpr int kRowPitch = 22;
+constexpr int kDotPitch = 2;
+
+using GlyphDots = std::array<uint8_t, 7>;
+
+// The character each dot pattern of the LCD font shows. Where codes share a
+// pattern, a printable ASCII one is read (the hyphen, not the bar).
+QChar CharacterOf(const GlyphDots& dots)
+{
+    static const QHash<QByteArray, QChar> characters = [] {
+        QHash<QByteArray, QChar> byPattern;
+        const auto add = [&](const lcd::FontGlyph& glyph) {
+            const QByteArray pattern(reinterpret_cast<const char*>(glyph.lines.data()), glyph.lines.size());
+            if (!byPattern.contains(pattern))
+                byPattern.insert(pattern, platform::AnsiChar(glyph.code));
+        };
+        for (const lcd::FontGlyph& glyph : lcd::kLcdFont) {
+            if (glyph.code >= 32 && glyph.code <= 126)
+                add(glyph);
+        }
+        for (const lcd::FontGlyph& glyph : lcd::kLcdFont)
+            add(glyph);
+        return byPattern;
+    }();
+    return characters.value(QByteArray(reinterpret_cast<const char*>(dots.data()), dots.size()), QChar::ReplacementCharacter);
+}
+
+} // namespace
 
 void WindowTest::SetUp()
 {
@@ -68,12 +112,41 @@ void WindowTest::StartWindow()
 void WindowTest::StartAndComplete()
 {
     StartWindow();
-    access().tmrMisc_Timer();
+    Tick(QStringLiteral("tmrMisc"));
+}
+
+void WindowTest::Tick(const QString& timer)
+{
+    emit Control<platform::Timer>(timer).Tick();
+}
+
+QPoint WindowTest::CentreOf(resources::UnitButton key)
+{
+    const resources::ButtonRect& r = resources::RectOf(key);
+    return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+}
+
+void WindowTest::PressKey(resources::UnitButton key)
+{
+    QTest::mouseClick(&Control<platform::PictureBox>(QStringLiteral("picLumivane")), Qt::LeftButton, {}, CentreOf(key));
 }
 
 QString WindowTest::Row(int row)
 {
-    QString text = access().LCD()->Text(row);
+    const auto& lcd = Control<platform::PictureBox>(QStringLiteral("picLCD"));
+    const int top = kFirstBoxTop + kRowPitch * (row - 1);
+    QString text;
+    for (int column = 0; column < kLcdColumns; ++column) {
+        const int left = kFirstBoxLeft + kBoxPitch * column;
+        GlyphDots dots{};
+        for (int line = 0; line < 7; ++line) {
+            for (int dot = 0; dot < 5; ++dot) {
+                if (lcd.GetPixel(left + kDotPitch * dot, top + kDotPitch * line) == lcd.ForeColor())
+                    dots[line] |= static_cast<uint8_t>(0x10 >> dot);
+            }
+        }
+        text += CharacterOf(dots);
+    }
     while (text.endsWith(u' '))
         text.chop(1);
     return text;
@@ -81,13 +154,13 @@ QString WindowTest::Row(int row)
 
 int32_t WindowTest::LcdPixel(int x, int y)
 {
-    return access().picLCD().GetPixel(x, y);
+    return Control<platform::PictureBox>(QStringLiteral("picLCD")).GetPixel(x, y);
 }
 
 bool WindowTest::DotLit(int x, int y)
 {
     // Raw dot (x, y) lies at pixel (2x + 3, 2y + 3).
-    return LcdPixel(2 * x + 3, 2 * y + 3) == access().picLCD().ForeColor();
+    return LcdPixel(2 * x + 3, 2 * y + 3) == Control<platform::PictureBox>(QStringLiteral("picLCD")).ForeColor();
 }
 
 int WindowTest::CallsTo(const QString& call) const

@@ -5,6 +5,7 @@
 // on. The test access reaches the form's private members, so a test can run
 // its timer handlers directly instead of waiting for them.
 
+#include "NamedChild.h"
 #include "RecordingVoice.h"
 #include "SimUnit.h"
 
@@ -12,10 +13,12 @@
 
 #include "app/UserInterface.h"
 #include "lcd/LCDclass.h"
+#include "resources/UnitLayout.h"
 #include "ui/updates/UpdateLists.h"
 
 #include <QImage>
 #include <QList>
+#include <QPoint>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -101,13 +104,28 @@ protected:
     void StartWindow();
     // StartWindow, then the start-up tick: polling begins, the panel reacts.
     void StartAndComplete();
+
+    // A control of the window by its designed name ("picLCD"); an element of
+    // a control array by the array's name, "_" and its index ("Progress_0").
+    template <typename T>
+    T& Control(const QString& name) const
+    {
+        return testsupport::Child<T>(*form, name);
+    }
+    // Fires the window's timer of that name, as its interval running out does.
+    void Tick(const QString& timer);
     // One poll as the poll timer runs it.
-    void Poll() { access().tmrBattery_Timer(); }
+    void Poll() { Tick(QStringLiteral("tmrBattery")); }
+    // The middle of one of the unit's painted keys, in pixels of the picture.
+    static QPoint CentreOf(resources::UnitButton key);
+    // A left click in the middle of the key, as the user presses it.
+    void PressKey(resources::UnitButton key);
     // Moves the clock the window reads its ticks from.
     void AdvanceClock(int64_t ms) { now_ += ms; }
     void SetClock(int64_t ms) { now_ = ms; }
 
-    // LCD row 1 to 4 as last displayed, trailing blanks cut.
+    // LCD row 1 to 4 as its dots show it, read back through the LCD font,
+    // trailing blanks cut.
     QString Row(int row);
     // A pixel of the LCD's drawing surface (platform colour).
     int32_t LcdPixel(int x, int y);
