@@ -94,7 +94,7 @@ TEST_F(AdminUpdate, FlashesTheChosenFileWithOrWithoutTheDatabase)
         EXPECT_EQ(answers.Shown()[0].Buttons, QStringList({"Yes", "No"}));
         EXPECT_EQ(answers.Shown()[1].Prompt, "Firmware Installed Successfully.\r\n\r\nPress Ok to continue ...");
         EXPECT_TRUE(confirmations.Shown().isEmpty()) << "admin mode needs no confirmation";
-        EXPECT_EQ(access().lblCaption().Caption(), "LOCAL_EN.fyx");
+        EXPECT_EQ(Control<controls::UnicodeLabel>("lblCaption").Caption(), "LOCAL_EN.fyx");
 
         EXPECT_EQ(FlashAt(kCodeBlock, kCodeSize), CodeData());
         const QByteArray database = FlashAt(kDatabaseBlock, kDatabaseSize);

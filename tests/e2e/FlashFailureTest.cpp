@@ -29,8 +29,8 @@ protected:
         EXPECT_EQ(plainBoxes.Shown()[0].Icon, QMessageBox::Critical);
         EXPECT_EQ(plainBoxes.Shown()[0].Title, "Lumivane Update");
         EXPECT_EQ(Said().last(), "Error updating firmware");
-        EXPECT_TRUE(access().tmrBattery().Enabled()) << "polling goes on after a failed flash";
-        EXPECT_EQ(access().tmrBattery().Interval(), 1000);
+        EXPECT_TRUE(Control<platform::Timer>("tmrBattery").Enabled()) << "polling goes on after a failed flash";
+        EXPECT_EQ(Control<platform::Timer>("tmrBattery").Interval(), 1000);
         EXPECT_EQ(form->height(), 197);
         EXPECT_EQ(UnitFirmware(), "1.2.7");
     }

@@ -15,7 +15,6 @@
 #include <QMap>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QTest>
 
 #include <optional>
 #include <utility>
@@ -217,13 +216,6 @@ protected:
         UpdateRunTest::TearDown();
     }
 
-    void PressHelp()
-    {
-        const resources::ButtonRect& r = resources::RectOf(resources::UnitButton::Help);
-        QTest::mouseClick(&access().picLumivane(), Qt::LeftButton, {},
-                          QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
-    }
-
     // The viewer's window showing the help, once it is there.
     std::optional<testsupport::ClientWindow> HelpWindow() const
     {
@@ -247,7 +239,7 @@ TEST_P(HelpViewer, TheHelpKeyShowsTheHelpAndASelfUpdateClosesItBeforeInstalling)
     WriteSettingsFor();
     StartWithUnit();
 
-    PressHelp();
+    PressKey(resources::UnitButton::Help);
     ASSERT_TRUE(WaitFor([&] { return HelpWindow().has_value(); }, kViewerStartMs))
         << "the viewer never showed the help";
     const std::optional<testsupport::ClientWindow> viewer = HelpWindow();

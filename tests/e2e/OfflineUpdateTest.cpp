@@ -56,7 +56,7 @@ TEST_F(OfflineUpdate, ARecordedPackageNewerThanTheUnitIsFlashed)
 
     EXPECT_EQ(Prompts(messages.Shown()),
               QStringList({"Firmware Installed Successfully.\r\n\r\nPress Ok to continue ..."}));
-    EXPECT_EQ(access().lblCaption().Caption(), "LV130_EN.fyx");
+    EXPECT_EQ(Control<controls::UnicodeLabel>("lblCaption").Caption(), "LV130_EN.fyx");
     EXPECT_TRUE(Said().contains("Latest firmware already downloaded"));
     EXPECT_EQ(FlashAt(kCodeBlock, kCodeSize), CodeData());
     EXPECT_EQ(UnitFirmware(), "1.3.0");

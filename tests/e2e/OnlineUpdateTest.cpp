@@ -60,11 +60,11 @@ TEST_F(OnlineUpdate, DownloadsConfirmsAndFlashesTheNewestPackageOfTheUnitsLangua
     EXPECT_EQ(SettingsValue("Filename"), "LV130_DE.fyx");
     EXPECT_EQ(SettingsValue("FileVersion"), "1.3.0");
 
-    EXPECT_EQ(access().Progress(0).Value(), 100);
-    EXPECT_EQ(access().Progress(1).Value(), 100);
-    EXPECT_EQ(access().lblProgress(2).Caption(), "Firmware Installed Successfully");
-    EXPECT_TRUE(access().tmrBattery().Enabled());
-    EXPECT_EQ(access().tmrBattery().Interval(), 1000);
+    EXPECT_EQ(Control<controls::QXProgress>("Progress_0").Value(), 100);
+    EXPECT_EQ(Control<controls::QXProgress>("Progress_1").Value(), 100);
+    EXPECT_EQ(Control<controls::UnicodeLabel>("lblProgress_2").Caption(), "Firmware Installed Successfully");
+    EXPECT_TRUE(Control<platform::Timer>("tmrBattery").Enabled());
+    EXPECT_EQ(Control<platform::Timer>("tmrBattery").Interval(), 1000);
     EXPECT_EQ(form->height(), 197);
     EXPECT_EQ(CallsTo("powerdownCmd"), 2) << "before the download and after the flash";
 
@@ -193,7 +193,7 @@ TEST_F(OnlineUpdate, AFailedDownloadKeepsNothingAndTheNextRunDownloadsAgain)
         EXPECT_TRUE(Said().mid(said).contains("Error Downloading firmware"));
         EXPECT_TRUE(ProgramFolderFiles().isEmpty()) << ProgramFolderFiles().join(", ").toStdString();
         EXPECT_EQ(SettingsText(), settings);
-        EXPECT_EQ(access().Progress(0).Value(), 0);
+        EXPECT_EQ(Control<controls::QXProgress>("Progress_0").Value(), 0);
         EXPECT_TRUE(modLumivane.Settings.FirmwareFileName.isEmpty());
     }
 

@@ -131,7 +131,7 @@ void UpdateRunTest::RunUpdate()
         }
     });
     guard.start(kGuardPollMs);
-    access().CheckUpdatesButton();
+    PressKey(resources::UnitButton::CheckForUpdates);
 }
 
 QStringList UpdateRunTest::ProgramFolderFiles() const

@@ -85,8 +85,7 @@ protected:
         StartAndComplete();
         Poll();
         // The boxes come up over the window opened for an update, as in a run.
-        access().ExpandWindow();
-        access().ShowFirmwareUpdatePanel();
+        access().OpenFirmwarePanel();
     }
     void TearDown() override
     {

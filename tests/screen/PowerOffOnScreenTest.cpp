@@ -28,7 +28,7 @@ TEST_F(PowerOffOnScreen, TheWelcomePictureInTheDesignedColourIsOnTheScreenWhenGo
     ASSERT_TRUE(modLumivane.Unit.Connected);
     ASSERT_TRUE(ShownOnScreen(*form));
 
-    platform::PictureBox& lcd = access().picLCD();
+    platform::PictureBox& lcd = Control<platform::PictureBox>("picLCD");
     const QImage connected = lcd.Image().copy();
     QImage onScreen;
     QImage drawn;
@@ -39,7 +39,7 @@ TEST_F(PowerOffOnScreen, TheWelcomePictureInTheDesignedColourIsOnTheScreenWhenGo
         onScreen = CaptureScreen().copy(QRect(ScreenRectOf(*form).topLeft() + lcd.mapTo(form.get(), QPoint()),
                                               lcd.size()));
     };
-    access().PowerOff();
+    PressKey(resources::UnitButton::PowerOff);
 
     ASSERT_FALSE(drawn.isNull()) << "no goodbye";
     EXPECT_EQ(platform::FromQRgb(drawn.pixel(1, 1)), *ui::ContrastColor(ui::kDefaultContrast))

@@ -3,6 +3,7 @@
 // for the sound device, or power-off leaves polls running or the settings
 // unsaved.
 #include "HeldSoundOutput.h"
+#include "WaitFor.h"
 #include "WindowTestSupport.h"
 
 #include "ui/window/LcdScreens.h"
@@ -10,12 +11,16 @@
 #include "app/ProgramState.h"
 #include "platform/core/AnsiCodec.h"
 #include "platform/forms/Colors.h"
+#include "platform/forms/PictureBox.h"
+#include "platform/forms/Timer.h"
 #include "platform/speech/EspeakVoice.h"
 #include "resources/ResourcePaths.h"
 #include "resources/UnitLayout.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMouseEvent>
 #include <QTest>
 #include <QTimer>
 
@@ -57,27 +62,61 @@ protected:
         voice->Phrases.clear();
         voice->Volumes.clear();
     }
-    void Click(UnitButton button) { Click(CentreOf(button)); }
-    void Click(QPoint at) { QTest::mouseClick(&access().picLumivane(), Qt::LeftButton, {}, at); }
-    QImage Shown() { return access().picLumivane().Image().convertToFormat(QImage::Format_RGB32); }
+    platform::PictureBox& picLumivane() const { return Control<platform::PictureBox>("picLumivane"); }
+    QImage Shown() const { return picLumivane().Image().convertToFormat(QImage::Format_RGB32); }
+    // The mouse moved to a point of the picture, which may lie between pixels.
+    void MoveMouseTo(QPointF at) const
+    {
+        QMouseEvent move(QEvent::MouseMove, at, picLumivane().mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&picLumivane(), &move);
+    }
 };
 
 } // namespace
 
-TEST_F(FrontPanel, HitTestsIncludeEveryEdgeOfEveryButton)
+TEST_F(FrontPanel, EveryEdgeOfEveryButtonIsOnTheButton)
 {
     StartAndComplete();
     const struct {
-        float x, y;
-        int32_t button;
+        QPointF at;
+        bool onAButton;
     } cases[] = {
-        {449, 41, 1}, {450, 41, 2}, {417, 68, 1}, {473, 68, 2}, {474, 68, 0}, {416, 40, 0},
-        {449.5f, 41, 0}, {417, 84, 3}, {473, 110, 4}, {473, 111, 0}, {416, 138, 5}, {474, 167, 5},
-        {475, 167, 0}, {100, 174, 6}, {99, 160, 0}, {61, 57, 7}, {140, 138, 7}, {140, 144, 6},
-        {60, 100, 0}, {100, 139, 0},
+        {{449, 41}, true}, {{450, 41}, true}, {{417, 68}, true}, {{473, 68}, true}, {{474, 68}, false},
+        {{416, 40}, false}, {{449.5, 41}, false}, {{417, 84}, true}, {{473, 110}, true}, {{473, 111}, false},
+        {{416, 138}, true}, {{474, 167}, true}, {{475, 167}, false}, {{100, 174}, true}, {{99, 160}, false},
+        {{61, 57}, true}, {{140, 138}, true}, {{140, 144}, true}, {{60, 100}, false}, {{100, 139}, false},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(access().HitTest(c.x, c.y), c.button) << c.x << "," << c.y;
+    for (const auto& c : cases) {
+        MoveMouseTo(c.at);
+        EXPECT_EQ(picLumivane().Pointer(), c.onAButton ? platform::MousePointer::Custom : platform::MousePointer::Default)
+            << c.at.x() << "," << c.at.y();
+    }
+}
+
+TEST_F(FrontPanel, TheColumnBetweenTheDownAndUpKeysBelongsToTheDownKeys)
+{
+    StartWithLevels(5, 5);
+    const QImage pressedPicture = Picture(resources::kUnitPressedPicture);
+    const struct {
+        QPoint at;
+        UnitButton pressed;
+        UnitButton released;
+    } cases[] = {
+        {{449, 41}, UnitButton::VolumeDown, UnitButton::VolumeUp},
+        {{450, 41}, UnitButton::VolumeUp, UnitButton::VolumeDown},
+        {{449, 110}, UnitButton::ContrastDown, UnitButton::ContrastUp},
+        {{450, 84}, UnitButton::ContrastUp, UnitButton::ContrastDown},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.at.x() << "," << c.at.y());
+        const QImage normal = Shown();
+        QTest::mousePress(&picLumivane(), Qt::LeftButton, {}, c.at);
+        EXPECT_EQ(ButtonBlock(Shown(), c.pressed), ButtonBlock(pressedPicture, c.pressed));
+        EXPECT_EQ(ButtonBlock(Shown(), c.released), ButtonBlock(normal, c.released));
+        QTest::mouseRelease(&picLumivane(), Qt::LeftButton, {}, c.at);
+    }
+    EXPECT_EQ(modLumivane.Settings.SoundLevel, 5) << "down, then up";
+    EXPECT_EQ(modLumivane.Settings.LcdLevel, 5);
 }
 
 TEST_F(FrontPanel, AButtonIsDrawnPressedWhileHeldAndReleasedAfter)
@@ -85,10 +124,10 @@ TEST_F(FrontPanel, AButtonIsDrawnPressedWhileHeldAndReleasedAfter)
     StartWithLevels(5, 5);
     const QImage normal = Picture(resources::kUnitPicture);
     const QImage pressed = Picture(resources::kUnitPressedPicture);
-    QTest::mousePress(&access().picLumivane(), Qt::LeftButton, {}, CentreOf(UnitButton::VolumeDown));
+    QTest::mousePress(&picLumivane(), Qt::LeftButton, {}, CentreOf(UnitButton::VolumeDown));
     EXPECT_EQ(ButtonBlock(Shown(), UnitButton::VolumeDown), ButtonBlock(pressed, UnitButton::VolumeDown));
     EXPECT_EQ(ButtonBlock(Shown(), UnitButton::VolumeUp), ButtonBlock(normal, UnitButton::VolumeUp));
-    QTest::mouseRelease(&access().picLumivane(), Qt::LeftButton, {}, CentreOf(UnitButton::VolumeDown));
+    QTest::mouseRelease(&picLumivane(), Qt::LeftButton, {}, CentreOf(UnitButton::VolumeDown));
     EXPECT_EQ(Shown(), normal);
     EXPECT_EQ(modLumivane.Settings.SoundLevel, 4);
 }
@@ -96,16 +135,16 @@ TEST_F(FrontPanel, AButtonIsDrawnPressedWhileHeldAndReleasedAfter)
 TEST_F(FrontPanel, TheHandCursorShowsOverButtonsOnly)
 {
     StartAndComplete();
-    QTest::mouseMove(&access().picLumivane(), CentreOf(UnitButton::Help));
-    EXPECT_EQ(access().picLumivane().Pointer(), platform::MousePointer::Custom);
-    QTest::mouseMove(&access().picLumivane(), QPoint(300, 30));
-    EXPECT_EQ(access().picLumivane().Pointer(), platform::MousePointer::Default);
+    QTest::mouseMove(&picLumivane(), CentreOf(UnitButton::Help));
+    EXPECT_EQ(picLumivane().Pointer(), platform::MousePointer::Custom);
+    QTest::mouseMove(&picLumivane(), QPoint(300, 30));
+    EXPECT_EQ(picLumivane().Pointer(), platform::MousePointer::Default);
 }
 
 TEST_F(FrontPanel, OnlyTheLeftButtonPressesAButton)
 {
     StartWithLevels(5, 5);
-    QTest::mouseClick(&access().picLumivane(), Qt::RightButton, {}, CentreOf(UnitButton::VolumeUp));
+    QTest::mouseClick(&picLumivane(), Qt::RightButton, {}, CentreOf(UnitButton::VolumeUp));
     EXPECT_EQ(modLumivane.Settings.SoundLevel, 5);
 }
 
@@ -114,7 +153,7 @@ TEST_F(FrontPanel, ADoubleClickOnVolumeUpRaisesTheLevelByTwo)
     StartWithLevels(5, 3);
     // As the platform delivers it: press, release, the second press as a
     // double click, release.
-    QWidget* picture = &access().picLumivane();
+    QWidget* picture = &picLumivane();
     const QPoint at = CentreOf(UnitButton::VolumeUp);
     QTest::mouseClick(picture, Qt::LeftButton, {}, at);
     QTest::mouseDClick(picture, Qt::LeftButton, {}, at);
@@ -138,10 +177,10 @@ TEST_F(FrontPanel, ContrastMovesWithinItsRangeWithColourSliderAndSpeech)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.from);
         StartWithLevels(c.from, 5);
-        Click(c.button);
+        PressKey(c.button);
         EXPECT_EQ(modLumivane.Settings.LcdLevel, c.to);
         EXPECT_EQ(LcdPixel(1, 1), platform::FromQRgb(c.colour));
-        EXPECT_EQ(access().LCD()->Text(4), Slider("Contrast ", 9, c.to));
+        EXPECT_EQ(Row(4), Slider("Contrast ", 9, c.to));
         EXPECT_EQ(voice->Said(), QStringList{"LCD" + QString::number(c.to)});
         EXPECT_TRUE(DotLit(10, 1)) << "the battery frame is drawn again";
         form.reset();
@@ -166,9 +205,9 @@ TEST_F(FrontPanel, VolumeMovesWithinItsRangeWithSliderAndSpeech)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.from);
         StartWithLevels(5, c.from);
-        Click(c.button);
+        PressKey(c.button);
         EXPECT_EQ(modLumivane.Settings.SoundLevel, c.to);
-        EXPECT_EQ(access().LCD()->Text(4), Slider("Volume  ", 10, c.to + 1));
+        EXPECT_EQ(Row(4), Slider("Volume  ", 10, c.to + 1));
         EXPECT_EQ(voice->Said(), c.said);
         // Compared as vectors: Qt 6.4 compares an emptied QList<int> with an
         // empty one by passing a null pointer to memcmp.
@@ -181,8 +220,8 @@ TEST_F(FrontPanel, WhileTheVoiceIsStillSpeakingOnlyTheNumberIsSaid)
 {
     StartWithLevels(5, 5);
     voice->Speaking = true;
-    Click(UnitButton::VolumeUp);
-    Click(UnitButton::ContrastUp);
+    PressKey(UnitButton::VolumeUp);
+    PressKey(UnitButton::ContrastUp);
     EXPECT_EQ(voice->Said(), QStringList({"6", "6"}));
     for (const SpokenPhrase& phrase : voice->Phrases) {
         EXPECT_EQ(phrase.Flags, platform::SpeakFlag::Async | platform::SpeakFlag::PurgeBeforeSpeak
@@ -197,29 +236,32 @@ protected:
     {
         FrontPanel::SetUp();
         otherVoice = [this] {
-            return std::unique_ptr<platform::Voice>(platform::EspeakVoice::CreateToSink(output.Sink()));
+            std::unique_ptr<platform::Voice> made(platform::EspeakVoice::CreateToSink(output.Sink()));
+            windowVoice = made.get();
+            return made;
         };
     }
     // Outlives the window's voice, which the base's TearDown releases.
     testsupport::HeldSoundOutput output;
+    platform::Voice* windowVoice = nullptr;
 };
 
 TEST_F(FrontPanelWithHeldSound, APressShowsItsSliderWhileTheSoundOutputHoldsTheVoice)
 {
     StartWithLevels(5, 5);
     output.Hold();
-    Click(UnitButton::VolumeUp);
+    PressKey(UnitButton::VolumeUp);
     ASSERT_TRUE(output.WaitUntilThreadWaits());
-    Click(UnitButton::VolumeUp);
-    Click(UnitButton::ContrastUp);
+    PressKey(UnitButton::VolumeUp);
+    PressKey(UnitButton::ContrastUp);
     EXPECT_EQ(modLumivane.Settings.SoundLevel, 7);
     EXPECT_EQ(modLumivane.Settings.LcdLevel, 6);
-    EXPECT_EQ(access().LCD()->Text(4), Slider("Contrast ", 9, 6));
-    EXPECT_EQ(access().Speech()->RunningState(), platform::VoiceRunningState::Speaking);
+    EXPECT_EQ(Row(4), Slider("Contrast ", 9, 6));
+    ASSERT_NE(windowVoice, nullptr);
+    EXPECT_EQ(windowVoice->RunningState(), platform::VoiceRunningState::Speaking);
     EXPECT_TRUE(output.ThreadStillWaits()) << "the window waited for the sound output";
     output.LetGo();
-    access().WaitSpeechDone();
-    EXPECT_EQ(access().Speech()->RunningState(), platform::VoiceRunningState::Done);
+    EXPECT_TRUE(testsupport::WaitFor([&] { return windowVoice->RunningState() == platform::VoiceRunningState::Done; }));
 }
 
 TEST_F(FrontPanel, ASliderGivesRowFourBackAfterASecondEvenWhenPressedTwice)
@@ -229,46 +271,46 @@ TEST_F(FrontPanel, ASliderGivesRowFourBackAfterASecondEvenWhenPressedTwice)
     StartAndComplete();
     Poll();
     ASSERT_EQ(Row(4), "3.7 Volts");
-    Click(UnitButton::VolumeDown);
-    Click(UnitButton::ContrastDown);
-    EXPECT_EQ(access().MiscTimerMode(), 2);
-    EXPECT_EQ(access().tmrMisc().Interval(), 1000);
-    EXPECT_TRUE(access().tmrMisc().Enabled());
-    access().tmrMisc_Timer();
+    PressKey(UnitButton::VolumeDown);
+    PressKey(UnitButton::ContrastDown);
+    const auto& tmrMisc = Control<platform::Timer>("tmrMisc");
+    EXPECT_EQ(tmrMisc.Interval(), 1000);
+    EXPECT_TRUE(tmrMisc.Enabled());
+    Tick("tmrMisc");
     EXPECT_EQ(Row(4), "3.7 Volts");
-    EXPECT_FALSE(access().tmrMisc().Enabled());
+    EXPECT_FALSE(tmrMisc.Enabled());
 }
 
 TEST_F(FrontPanel, LevelsOutOfRangeFromTheSettingsMoveOneStepTowardsTheRange)
 {
     StartWithLevels(12, 5);
     const int32_t designed = *ui::ContrastColor(ui::kDefaultContrast);
-    Click(UnitButton::ContrastUp);
+    PressKey(UnitButton::ContrastUp);
     EXPECT_EQ(modLumivane.Settings.LcdLevel, 12);
-    Click(UnitButton::ContrastDown);
+    PressKey(UnitButton::ContrastDown);
     EXPECT_EQ(modLumivane.Settings.LcdLevel, 11);
     EXPECT_EQ(LcdPixel(1, 1), designed) << "no colour for a level out of range";
-    EXPECT_EQ(access().LCD()->Text(4), Slider("Contrast ", 9, 9));
+    EXPECT_EQ(Row(4), Slider("Contrast ", 9, 9));
     EXPECT_EQ(voice->Said(), QStringList({"LCD12", "LCD11"}));
 
     modLumivane.Settings.SoundLevel = -3;
-    Click(UnitButton::VolumeDown);
+    PressKey(UnitButton::VolumeDown);
     EXPECT_EQ(modLumivane.Settings.SoundLevel, -3);
-    Click(UnitButton::VolumeUp);
+    PressKey(UnitButton::VolumeUp);
     EXPECT_EQ(modLumivane.Settings.SoundLevel, -2);
-    EXPECT_EQ(access().LCD()->Text(4), Slider("Volume  ", 10, 1));
+    EXPECT_EQ(Row(4), Slider("Volume  ", 10, 1));
     EXPECT_EQ(voice->Said().size(), 2) << "nothing is spoken below level 1";
     modLumivane.Settings.SoundLevel = 15;
-    Click(UnitButton::VolumeUp);
-    EXPECT_EQ(access().LCD()->Text(4), Slider("Volume  ", 10, 10));
+    PressKey(UnitButton::VolumeUp);
+    EXPECT_EQ(Row(4), Slider("Volume  ", 10, 10));
     EXPECT_EQ(voice->Volumes.last(), 100);
 }
 
 TEST_F(FrontPanel, InAnotherLanguageNothingIsSpokenAndTheLevelsStillChange)
 {
     StartWithLevels(5, 5, "Language=DE\r\n");
-    Click(UnitButton::VolumeUp);
-    Click(UnitButton::ContrastUp);
+    PressKey(UnitButton::VolumeUp);
+    PressKey(UnitButton::ContrastUp);
     EXPECT_EQ(modLumivane.Settings.SoundLevel, 6);
     EXPECT_EQ(modLumivane.Settings.LcdLevel, 6);
     EXPECT_EQ(voice->Created, 0);
@@ -280,23 +322,38 @@ TEST_F(FrontPanel, WithoutASpeechServiceTheProgramRunsSilently)
 {
     voiceFails = true;
     StartWithLevels(5, 5);
-    Click(UnitButton::VolumeUp);
+    PressKey(UnitButton::VolumeUp);
     EXPECT_EQ(modLumivane.Settings.SoundLevel, 6);
     EXPECT_FALSE(modLumivane.Window.SpeechAvailable);
     EXPECT_EQ(voice->Created, 1);
-    access().WaitSpeechDone();
+    // An update run, which waits for its phrases, goes through to its end.
+    PressKey(UnitButton::CheckForUpdates);
+    EXPECT_EQ(form->height(), 197);
+    EXPECT_TRUE(modLumivane.Window.PanelReady);
 }
 
-TEST_F(FrontPanel, WaitSpeechDoneWaitsWhileTheVoiceSpeaks)
+TEST_F(FrontPanel, AnUpdateRunGoesOnOnlyOnceItsPhraseIsSpoken)
 {
     StartAndComplete();
-    voice->Speaking = true;
-    QTimer::singleShot(300, [this] { voice->Speaking = false; });
+    Poll(); // the not-connected screen speaks once; later polls are silent
+    voice->Phrases.clear();
+    QStringList saidWhileSpeaking;
+    voice->Heard = [&](const SpokenPhrase& phrase) {
+        if (phrase.Text != "Checking for Updates")
+            return;
+        voice->Speaking = true;
+        QTimer::singleShot(300, [&] {
+            saidWhileSpeaking = voice->Said();
+            voice->Speaking = false;
+        });
+    };
     QElapsedTimer waited;
     waited.start();
-    access().WaitSpeechDone();
+    PressKey(UnitButton::CheckForUpdates);
+    voice->Heard = {};
     EXPECT_GE(waited.elapsed(), 250);
-    EXPECT_FALSE(voice->Speaking);
+    EXPECT_EQ(saidWhileSpeaking, QStringList{"Checking for Updates"}) << "the run went on while its phrase was spoken";
+    EXPECT_GT(voice->Said().size(), 1) << "the run said nothing more after its first phrase";
 }
 
 TEST_F(FrontPanel, PowerOffSavesStopsPollingSaysGoodbyeAndEnds)
@@ -307,10 +364,10 @@ TEST_F(FrontPanel, PowerOffSavesStopsPollingSaysGoodbyeAndEnds)
     StartAndComplete();
     Poll();
     form->move(120, 90);
-    Click(UnitButton::VolumeUp);
+    PressKey(UnitButton::VolumeUp);
     unit.ClearLog();
 
-    QTest::mousePress(&access().picLumivane(), Qt::LeftButton, {}, CentreOf(UnitButton::PowerOff));
+    QTest::mousePress(&picLumivane(), Qt::LeftButton, {}, CentreOf(UnitButton::PowerOff));
     EXPECT_TRUE(modLumivane.Window.Busy);
     EXPECT_FALSE(modLumivane.Window.PanelReady);
     EXPECT_EQ(form->height(), 197);
@@ -323,15 +380,13 @@ TEST_F(FrontPanel, PowerOffSavesStopsPollingSaysGoodbyeAndEnds)
     EXPECT_EQ(endings, QList<int>{0});
     EXPECT_FALSE(form->IsLoaded());
 
-    // The unload released the window's objects and stopped both timers.
-    EXPECT_EQ(access().LCD(), nullptr);
-    EXPECT_EQ(access().Speech(), nullptr);
+    // The unload released the voice and stopped both timers.
     EXPECT_TRUE(voice->Released);
-    EXPECT_FALSE(access().tmrBattery().Enabled());
-    EXPECT_FALSE(access().tmrMisc().Enabled());
+    EXPECT_FALSE(Control<platform::Timer>("tmrBattery").Enabled());
+    EXPECT_FALSE(Control<platform::Timer>("tmrMisc").Enabled());
 
     Poll();
-    QTest::mouseRelease(&access().picLumivane(), Qt::LeftButton, {}, CentreOf(UnitButton::PowerOff));
+    QTest::mouseRelease(&picLumivane(), Qt::LeftButton, {}, CentreOf(UnitButton::PowerOff));
     EXPECT_EQ(unit.Log(), QStringList()) << "no command goes to the unit";
 }
 
@@ -339,9 +394,10 @@ TEST_F(FrontPanel, PowerOffShowsTheWelcomePictureInTheDesignedColour)
 {
     StartWithLevels(2, 5);
     const QImage welcome(QString::fromLatin1(resources::kWelcomePicture));
-    access().PowerOff();
-    EXPECT_EQ(access().picLCD().BackColor(), *ui::ContrastColor(ui::kDefaultContrast));
-    EXPECT_EQ(access().picLCD().GetPixel(100, 30), platform::FromQRgb(welcome.pixel(100, 30)));
+    PressKey(UnitButton::PowerOff);
+    const auto& lcd = Control<platform::PictureBox>("picLCD");
+    EXPECT_EQ(lcd.BackColor(), *ui::ContrastColor(ui::kDefaultContrast));
+    EXPECT_EQ(lcd.GetPixel(100, 30), platform::FromQRgb(welcome.pixel(100, 30)));
 }
 
 TEST_F(FrontPanel, TheUnloadReleasesTheMessageBoxAndNoVoiceWhenNoneWasMade)
@@ -360,7 +416,6 @@ TEST_F(FrontPanel, TheUnloadReleasesTheMessageBoxAndNoVoiceWhenNoneWasMade)
     form->Unload();
     EXPECT_TRUE(released);
     SetCustomMessageFactory({});
-    EXPECT_EQ(access().LCD(), nullptr);
     EXPECT_EQ(voice->Created, 0);
     EXPECT_EQ(endings, QList<int>{0});
     EXPECT_EQ(SettingsText(), "[LUMIVANE]\r\nLcdLevel=5\r\nSoundLevel=5\r\nLanguage=FR\r\n") << "the unload saves nothing";
@@ -379,7 +434,7 @@ TEST_F(FrontPanel, HelpOpensTheHelpFileWithTheDesktopViewer)
     qputenv("PATH", QFile::encodeName(bin.path()) + ':' + path);
 
     StartAndComplete();
-    Click(UnitButton::Help);
+    PressKey(UnitButton::Help);
     qputenv("PATH", path);
 
     QFile record(opened);
@@ -402,7 +457,7 @@ TEST_F(FrontPanel, TheUpdateButtonOpensTheWindowOntoThePanelAndClosesItAgain)
         heightDuringRun = form->height();
         panelReadyDuringRun = modLumivane.Window.PanelReady;
     });
-    Click(UnitButton::CheckForUpdates);
+    PressKey(UnitButton::CheckForUpdates);
     EXPECT_EQ(heightDuringRun, 473);
     EXPECT_FALSE(panelReadyDuringRun);
     EXPECT_EQ(form->height(), 197);
@@ -413,7 +468,7 @@ TEST_F(FrontPanel, APressOutsideTheButtonsDragsTheWindow)
 {
     StartAndComplete();
     const QPoint start = form->pos();
-    QWidget* picture = &access().picLumivane();
+    QWidget* picture = &picLumivane();
     // The pointer rests where it is pressed, as a user's does.
     QTest::mouseMove(picture, QPoint(300, 30));
     QTest::mousePress(picture, Qt::LeftButton, {}, QPoint(300, 30));

@@ -5,6 +5,8 @@
 #include "ui/window/LcdScreens.h"
 
 #include "app/ProgramState.h"
+#include "platform/forms/PictureBox.h"
+#include "platform/forms/Timer.h"
 
 #include <QJsonObject>
 #include <QLocale>
@@ -51,7 +53,7 @@ TEST_F(Polling, WithoutAUnitTheFirstPollShowsNotConnectedAndLaterPollsStayQuiet)
     EXPECT_EQ(voice->Said().size(), 1);
     EXPECT_GE(CallsTo("BulkOpen"), 3);
     EXPECT_TRUE(SettingsText().isEmpty()) << "nothing saved without a unit";
-    EXPECT_TRUE(access().tmrBattery().Enabled());
+    EXPECT_TRUE(Control<platform::Timer>("tmrBattery").Enabled());
 }
 
 TEST_F(Polling, PluggingInShowsTheUnitSpeaksAndSavesAndUnpluggingShowsNotConnected)
@@ -201,7 +203,7 @@ TEST_F(Polling, OnceBusyThePollTimerStopsForGood)
     modLumivane.Window.Busy = true;
     Poll();
     EXPECT_EQ(unit.Log(), QStringList());
-    EXPECT_FALSE(access().tmrBattery().Enabled());
+    EXPECT_FALSE(Control<platform::Timer>("tmrBattery").Enabled());
 }
 
 TEST(BatteryBars, FollowTheVoltage)
@@ -220,16 +222,16 @@ TEST_F(Polling, ABatteryChangeRedrawsTheVoltageRowAndTheGauge)
     Plug();
     StartAndComplete();
     Poll();
-    const QImage steady = access().picLCD().Image();
+    const QImage steady = Control<platform::PictureBox>("picLCD").Image();
     const int steadyGauge = GaugeRows();
     Poll();
-    EXPECT_EQ(access().picLCD().Image(), steady);
+    EXPECT_EQ(Control<platform::PictureBox>("picLCD").Image(), steady);
 
     ASSERT_EQ(unit.Ctl({"battery", "2.5"}), 0);
     Poll();
     EXPECT_EQ(Row(4), "2.5 Volts");
     EXPECT_LT(GaugeRows(), steadyGauge);
     // Row 4's dots (pixel rows 71 to 85) show the new text.
-    const QImage changed = access().picLCD().Image();
+    const QImage changed = Control<platform::PictureBox>("picLCD").Image();
     EXPECT_NE(changed.copy(0, 71, changed.width(), 15), steady.copy(0, 71, steady.width(), 15));
 }

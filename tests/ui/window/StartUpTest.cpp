@@ -8,6 +8,8 @@
 #include "app/ProgramState.h"
 #include "platform/driver/DriverLibrary.h"
 #include "platform/forms/Colors.h"
+#include "platform/forms/PictureBox.h"
+#include "platform/forms/Timer.h"
 #include "platform/forms/Twips.h"
 #include "resources/ResourcePaths.h"
 
@@ -101,8 +103,6 @@ TEST_F(StartUp, LoadShowsTheCollapsedShapedWindowWithTheWelcomePicture)
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(form->windowTitle(), "Lumivane");
     EXPECT_EQ(form->size(), QSize(537, 197));
-    EXPECT_EQ(access().FullHeight(), qRound(473 * platform::TwipsPerPixelY()));
-    EXPECT_EQ(access().CollapsedHeight(), qRound(197 * platform::TwipsPerPixelY()));
     EXPECT_EQ(form->pos(), QPoint(platform::PixelsFromTwipsX(3000), platform::PixelsFromTwipsY(1500)));
     // Cut to the unit's outline.
     EXPECT_FALSE(form->mask().contains(QPoint(0, 0)));
@@ -130,22 +130,23 @@ TEST_F(StartUp, LoadShowsTheCollapsedShapedWindowWithTheWelcomePicture)
     EXPECT_EQ(voice->Volumes, QList<int>{50});
     EXPECT_TRUE(s.Window.SpeechAvailable);
 
+    // The start-up tick comes three seconds later; no poll before it.
     EXPECT_FALSE(s.Window.PanelReady);
-    EXPECT_EQ(access().MiscTimerMode(), 1);
-    EXPECT_TRUE(access().tmrMisc().Enabled());
-    EXPECT_EQ(access().tmrMisc().Interval(), 3000);
-    EXPECT_EQ(access().tmrBattery().Interval(), 0);
+    EXPECT_TRUE(Control<platform::Timer>("tmrMisc").Enabled());
+    EXPECT_EQ(Control<platform::Timer>("tmrMisc").Interval(), 3000);
+    EXPECT_EQ(Control<platform::Timer>("tmrBattery").Interval(), 0);
 }
 
 TEST_F(StartUp, TheStartUpTickAppliesTheContrastAndStartsPolling)
 {
     WriteSettings(kSettings.toByteArray());
     StartWindow();
-    access().tmrMisc_Timer();
+    Tick("tmrMisc");
 
+    const auto& lcd = Control<platform::PictureBox>("picLCD");
     const int32_t contrast3 = *ui::ContrastColor(3);
-    EXPECT_EQ(access().picLCD().BackColor(), contrast3);
-    EXPECT_TRUE(access().picLCD().Picture().isNull()) << "the welcome picture is gone";
+    EXPECT_EQ(lcd.BackColor(), contrast3);
+    EXPECT_TRUE(lcd.Picture().isNull()) << "the welcome picture is gone";
     EXPECT_EQ(LcdPixel(1, 1), contrast3);
     // The battery frame: divider, outline and terminals with a gap.
     EXPECT_TRUE(DotLit(10, 1));
@@ -157,28 +158,27 @@ TEST_F(StartUp, TheStartUpTickAppliesTheContrastAndStartsPolling)
     EXPECT_FALSE(DotLit(4, 41)) << "an empty gauge before the first poll";
 
     EXPECT_TRUE(modLumivane.Window.PanelReady);
-    EXPECT_EQ(access().MiscTimerMode(), 0);
-    EXPECT_TRUE(access().tmrBattery().Enabled());
-    EXPECT_EQ(access().tmrBattery().Interval(), 1000);
+    EXPECT_TRUE(Control<platform::Timer>("tmrBattery").Enabled());
+    EXPECT_EQ(Control<platform::Timer>("tmrBattery").Interval(), 1000);
     EXPECT_EQ(CallsTo("BulkOpen"), 0) << "the first poll comes a second later";
 
     // The contrast display armed the one-shot timer once more; its tick finds
     // nothing to do and stops it.
-    EXPECT_TRUE(access().tmrMisc().Enabled());
-    const QString row4 = access().LCD()->Text(4);
-    access().tmrMisc_Timer();
-    EXPECT_FALSE(access().tmrMisc().Enabled());
-    EXPECT_EQ(access().LCD()->Text(4), row4);
+    EXPECT_TRUE(Control<platform::Timer>("tmrMisc").Enabled());
+    const QImage shown = lcd.Image();
+    Tick("tmrMisc");
+    EXPECT_FALSE(Control<platform::Timer>("tmrMisc").Enabled());
+    EXPECT_EQ(lcd.Image(), shown);
 }
 
 TEST_F(StartUp, DuringStartUpAPressOnAButtonDoesNothing)
 {
     StartWindow();
-    const QImage before = access().picLumivane().Image();
-    QTest::mouseClick(&access().picLumivane(), Qt::LeftButton, {}, QPoint(460, 50));
-    access().ButtonDown(2);
+    auto& picture = Control<platform::PictureBox>("picLumivane");
+    const QImage before = picture.Image();
+    QTest::mouseClick(&picture, Qt::LeftButton, {}, CentreOf(resources::UnitButton::VolumeUp));
     EXPECT_EQ(modLumivane.Settings.SoundLevel, 9);
-    EXPECT_EQ(access().picLumivane().Image(), before) << "no button drawn pressed";
+    EXPECT_EQ(picture.Image(), before) << "no button drawn pressed";
     EXPECT_EQ(voice->Said(), QStringList());
 }
 

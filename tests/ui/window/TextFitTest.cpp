@@ -283,19 +283,26 @@ protected:
         Check(where, CutOf(label));
     }
 
+    // The panel's caption and rows with the texts the update runs give them.
     void CheckProgressPanel()
     {
-        access().ShowProgramUpdatePanel();
-        CheckPanelLabel(QStringLiteral("panel caption (14)"), access().lblCaption());
-        CheckPanelLabel(QStringLiteral("panel row 1 (15)"), access().lblProgress(0));
-        CheckPanelLabel(QStringLiteral("panel row 2 (16)"), access().lblProgress(1));
-        access().ShowFirmwareUpdatePanel();
-        CheckPanelLabel(QStringLiteral("panel row 1 (17)"), access().lblProgress(0));
-        CheckPanelLabel(QStringLiteral("panel row 2 (18)"), access().lblProgress(1));
-        // What a successful flash writes on the third row.
-        access().lblProgress(2).SetCaption(GetMessage(Msg::FirmwareInstalledCaption));
-        CheckPanelLabel(QStringLiteral("panel row 3 (19)"), access().lblProgress(2));
-        access().HideProgressPanel();
+        const struct {
+            const char* label;
+            Msg message;
+            const char* where;
+        } texts[] = {
+            {"lblCaption", Msg::CheckingForUpdates, "panel caption (14)"},
+            {"lblProgress_0", Msg::DownloadingProgramFiles, "panel row 1 (15)"},
+            {"lblProgress_1", Msg::InstallingProgramFiles, "panel row 2 (16)"},
+            {"lblProgress_0", Msg::DownloadingFirmware, "panel row 1 (17)"},
+            {"lblProgress_1", Msg::InstallingFirmware, "panel row 2 (18)"},
+            {"lblProgress_2", Msg::FirmwareInstalledCaption, "panel row 3 (19)"},
+        };
+        for (const auto& text : texts) {
+            auto& label = Control<controls::UnicodeLabel>(QLatin1String(text.label));
+            label.SetCaption(GetMessage(text.message));
+            CheckPanelLabel(QLatin1String(text.where), label);
+        }
     }
 
     void CheckLcdRow(const QString& where, int row, const QString& whole)

@@ -76,6 +76,11 @@ public:
     bool DownloadAndInstallProgram() { return form_.DownloadAndInstallProgram(); }
     void SetInstallPause(std::function<void(int)> pause) { form_.installPause_ = std::move(pause); }
     bool DownloadFirmware(int32_t index) { return form_.DownloadFirmware(index); }
+    void OpenFirmwarePanel()
+    {
+        form_.ExpandWindow();
+        form_.ShowFirmwareUpdatePanel();
+    }
 
 private:
     frmLumivane& form_;
