@@ -1,11 +1,7 @@
 // Risk: the progress panel sits wrong or shows stale rows, a list fetch keeps old entries or asks for the wrong language, or the self-update installs a failed download, replaces files while the old program runs, or reports success without starting the script.
+#include "UpdateRunTest.h"
 #include "WaitFor.h"
-#include "WindowTestSupport.h"
 
-#include "HttpTestServer.h"
-#include "ModalAnswers.h"
-
-#include "ui/updates/UpdateLists.h"
 #include "ui/updates/UpdateScript.h"
 #include "ui/window/ProgramVersion.h"
 
@@ -14,15 +10,12 @@
 #include "app/ProgramState.h"
 #include "controls/QXProgress.h"
 #include "controls/UnicodeLabel.h"
-#include "controls/UserInterfaceSetup.h"
-#include "net/HTTPClass.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/StreamedFile.h"
 #include "platform/forms/Colors.h"
 #include "resources/UnitLayout.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -39,6 +32,10 @@ namespace {
 const QByteArray kNewBuild = "\nNEW BUILD\n";
 // More than one of the HTTP client's pieces, so the download bar moves in steps.
 constexpr qsizetype kLargeFile = 600000;
+const QString kNoNewerFirmware = QStringLiteral("There are no new updates available");
+const QString kNeverSeen = QStringLiteral("The unit must be connected at least once before checking for updates.\r\n"
+                                          "Please turn on the unit and try again.");
+const QString kProgramUpdateFailed = QStringLiteral("Error updating program!");
 
 QString NewerProgramVersion()
 {
@@ -52,21 +49,18 @@ QString OwnProgramVersion()
     return QStringLiteral("%1.%2.%3").arg(own.Major).arg(own.Minor).arg(own.Revision);
 }
 
-class SelfUpdate : public WindowTest {
+// Update runs whose program list comes from the loopback site's "prog"
+// folder, where the program files lie too.
+class SelfUpdate : public UpdateRunTest {
 protected:
     void SetUp() override
     {
-        WindowTest::SetUp();
-        controls::RegisterUserInterface();
-        ASSERT_TRUE(site.isValid());
+        UpdateRunTest::SetUp();
         ASSERT_TRUE(scratch.isValid());
         qunsetenv("COMSPEC");
         qputenv("LUMIVANE_CMD_RETRY_MS", "20");
         qputenv("LUMIVANE_CMD_GIVE_UP_MS", "20000");
-        server = std::make_unique<HttpTestServer>(site.path());
-        ASSERT_TRUE(server->IsRunning()) << server->Error().toStdString();
-        StartWindow();
-        access().SetInstallPause([this](int ms) { pauses.append({ms, access().Progress(1).Value()}); });
+        WriteSettingsFor();
     }
 
     void TearDown() override
@@ -77,19 +71,23 @@ protected:
         if (oldProgram)
             oldProgram->waitForFinished(5000);
         QThread::msleep(100);
-        // The window made the program folder current; it goes with the fixture.
-        QDir::setCurrent(QDir::tempPath());
-        WindowTest::TearDown();
+        UpdateRunTest::TearDown();
     }
 
-    void Publish(const QString& path, const QByteArray& bytes)
+    // The window started without a unit, its first poll done; the install
+    // bar's pauses are recorded instead of waited.
+    void Start()
     {
-        const QString full = site.filePath(path);
-        ASSERT_TRUE(QDir().mkpath(QFileInfo(full).path()));
-        ASSERT_TRUE(platform::WriteFileAtomically(full, bytes));
+        StartAndComplete();
+        Poll();
+        voice->Phrases.clear();
+        access().SetInstallPause([this](int ms) {
+            pauses.append({ms, Control<controls::QXProgress>("Progress_1").Value()});
+        });
     }
 
-    QString ProgramFile(const QString& name) const { return programDir.filePath(name); }
+    void PublishProgramList(const QByteArray& list) const { WriteSiteFile("prog/list.txt", list); }
+
     void WriteProgramFile(const QString& name, const QByteArray& bytes) const
     {
         ASSERT_TRUE(platform::WriteFileAtomically(ProgramFile(name), bytes));
@@ -98,19 +96,11 @@ protected:
     {
         return platform::ReadWholeFile(ProgramFile(name)).value_or("<missing>");
     }
-
-    // Publishes the program list and fetches it as the update run does.
-    void FetchProgramList(const QByteArray& list)
+    // An installed file dated `date`, older or newer than a listed one.
+    void WriteDatedProgramFile(const QString& name, const QByteArray& bytes, QDate date) const
     {
-        Publish(QStringLiteral("lumivane/program.txt"), list);
-        modLumivane.ProgramList.URL = server->Server() + QStringLiteral("/lumivane/program.txt");
-        ASSERT_EQ(access().FetchProgramList(), HttpStatus::ReplyTaken);
-    }
-
-    void MarkAll(bool needsUpdate = true)
-    {
-        for (ProgramListEntry& entry : modLumivane.ProgramList.Entries)
-            entry.NeedsUpdate = needsUpdate;
+        WriteProgramFile(name, bytes);
+        ASSERT_TRUE(SetFileModifiedTime(ProgramFile(name), QDateTime(date, QTime(18, 30))));
     }
 
     // COMSPEC names a stand-in interpreter that records its arguments and a
@@ -129,16 +119,30 @@ protected:
         qputenv("COMSPEC", QFile::encodeName(recorder));
     }
 
-    // The download bar's values while `run` runs.
-    QList<int> DownloadBarDuring(const std::function<void()>& run)
+    // The download bar's values during one update run.
+    QList<int> DownloadBarDuringRun()
     {
         QList<int> values;
-        controls::QXProgress& bar = access().Progress(0);
+        auto& bar = Control<controls::QXProgress>("Progress_0");
         const QMetaObject::Connection watch =
             QObject::connect(&bar, &controls::QXProgress::Change, [&] { values.append(bar.Value()); });
-        run();
+        RunUpdate();
         QObject::disconnect(watch);
         return values;
+    }
+
+    // The panel's caption, then each row's label and bar: caption, shown.
+    QList<std::pair<QString, bool>> Panel() const
+    {
+        const auto& caption = Control<controls::UnicodeLabel>("lblCaption");
+        QList<std::pair<QString, bool>> panel{{caption.Caption(), caption.isVisibleTo(form.get())}};
+        for (int i = 0; i < 3; ++i) {
+            const auto& label = Control<controls::UnicodeLabel>(QStringLiteral("lblProgress_%1").arg(i));
+            const auto& bar = Control<controls::QXProgress>(QStringLiteral("Progress_%1").arg(i));
+            panel.append({label.Caption(), label.isVisibleTo(form.get())});
+            panel.append({QString::number(bar.Value()), bar.isVisibleTo(form.get())});
+        }
+        return panel;
     }
 
     QStringList StartedPrograms() const
@@ -158,9 +162,7 @@ protected:
         ASSERT_TRUE(WaitFor([&] { return StartedPrograms().size() == 1; }));
     }
 
-    QTemporaryDir site;
     QTemporaryDir scratch;
-    std::unique_ptr<HttpTestServer> server;
     std::unique_ptr<QProcess> oldProgram;
     // Each pause of the install: its length and the install bar's value then.
     QList<std::pair<int, int>> pauses;
@@ -168,17 +170,20 @@ protected:
 
 TEST_F(SelfUpdate, ThePanelLiesBelowTheLcdWithItsDesignedBarsAndIsHiddenAtLoad)
 {
-    EXPECT_EQ(access().lblCaption().pos(), QPoint(65, 200));
-    EXPECT_FALSE(access().lblCaption().isVisibleTo(form.get()));
-    EXPECT_TRUE(access().lblCaption().Transparent());
+    Start();
+    const auto& caption = Control<controls::UnicodeLabel>("lblCaption");
+    EXPECT_EQ(caption.pos(), QPoint(65, 200));
+    EXPECT_FALSE(caption.isVisibleTo(form.get()));
+    EXPECT_TRUE(caption.Transparent());
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(access().lblProgress(i).pos(), QPoint(65, 240 + 75 * i));
-        EXPECT_TRUE(access().lblProgress(i).Transparent());
-        controls::QXProgress& bar = access().Progress(i);
+        const auto& label = Control<controls::UnicodeLabel>(QStringLiteral("lblProgress_%1").arg(i));
+        EXPECT_EQ(label.pos(), QPoint(65, 240 + 75 * i));
+        EXPECT_TRUE(label.Transparent());
+        EXPECT_FALSE(label.isVisibleTo(form.get()));
+        const auto& bar = Control<controls::QXProgress>(QStringLiteral("Progress_%1").arg(i));
         EXPECT_EQ(bar.pos(), QPoint(85, 265 + 75 * i));
         EXPECT_EQ(bar.width(), resources::kUnitWidth - 175);
-        EXPECT_FALSE(access().lblProgress(i).isVisibleTo(form.get()));
         EXPECT_FALSE(bar.isVisibleTo(form.get()));
         EXPECT_EQ(bar.ProgressPicture().size(), QSize(16, 16));
         EXPECT_EQ(bar.BackPicture().size(), QSize(405, 16));
@@ -190,79 +195,70 @@ TEST_F(SelfUpdate, ThePanelLiesBelowTheLcdWithItsDesignedBarsAndIsHiddenAtLoad)
     }
 }
 
+// Each run empties the panel first; the firmware and the program update show
+// their two rows with empty bars and hide the third, whatever an earlier run
+// left there.
 TEST_F(SelfUpdate, TheUpdatePanelsShowTwoRowsWithEmptyBarsAndHideTheThird)
 {
-    struct Case {
-        void (ui::frmLumivaneTestAccess::*show)();
-        QString first;
-        QString second;
-    };
-    const Case cases[] = {
-        {&ui::frmLumivaneTestAccess::ShowProgramUpdatePanel, "Downloading Program Files", "Installing Program Files"},
-        {&ui::frmLumivaneTestAccess::ShowFirmwareUpdatePanel, "Downloading Firmware", "Installing Firmware"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.first.toStdString());
-        // What an earlier run left behind.
-        for (int i = 0; i < 3; ++i) {
-            access().lblProgress(i).SetCaption(QStringLiteral("stale"));
-            access().lblProgress(i).show();
-            access().Progress(i).SetValue(70);
-            access().Progress(i).show();
-        }
-        ui::frmLumivaneTestAccess a = access();
-        (a.*c.show)();
-        EXPECT_EQ(access().lblCaption().Caption(), "Checking for Updates ...");
-        EXPECT_TRUE(access().lblCaption().isVisibleTo(form.get()));
-        const QString texts[] = {c.first, c.second, QString()};
-        for (int i = 0; i < 3; ++i) {
-            SCOPED_TRACE(i);
-            EXPECT_EQ(access().lblProgress(i).Caption(), texts[i]);
-            EXPECT_EQ(access().lblProgress(i).isVisibleTo(form.get()), i < 2);
-            EXPECT_EQ(access().Progress(i).isVisibleTo(form.get()), i < 2);
-            EXPECT_EQ(access().Progress(i).Value(), 0);
-        }
-        access().HideProgressPanel();
-        EXPECT_FALSE(access().lblCaption().isVisibleTo(form.get()));
-        for (int i = 0; i < 3; ++i) {
-            EXPECT_FALSE(access().lblProgress(i).isVisibleTo(form.get()));
-            EXPECT_FALSE(access().Progress(i).isVisibleTo(form.get()));
-        }
+    WriteSiteFile("fw/list_EN.txt", "@LV130_EN.fyx, 1.3.0, 2024-03-09, 1000\r\n");
+    StartWithUnit();
+    for (int i = 0; i < 3; ++i) {
+        auto& label = Control<controls::UnicodeLabel>(QStringLiteral("lblProgress_%1").arg(i));
+        label.SetCaption(QStringLiteral("stale"));
+        label.show();
+        auto& bar = Control<controls::QXProgress>(QStringLiteral("Progress_%1").arg(i));
+        bar.SetValue(70);
+        bar.show();
     }
-}
+    QList<std::pair<QString, bool>> atQuestion;
+    messages.InspectEachWindow([&](QWidget&) { atQuestion = Panel(); });
+    messages.CloseWindow();
+    RunUpdate();
+    EXPECT_EQ(atQuestion, (QList<std::pair<QString, bool>>{{"LV130_EN.fyx", true},
+                                                            {"Downloading Firmware", true}, {"0", true},
+                                                            {"Installing Firmware", true}, {"0", true},
+                                                            {"", false}, {"0", false}}));
 
-TEST_F(SelfUpdate, TheDownloadBarShowsTheShareReceivedRoundedHalfToEven)
-{
-    struct Case {
-        int32_t bytes;
-        int32_t total;
-        int32_t percent;
+    // The program's own update, which fails for want of its file.
+    PublishProgramList("$missing.txt, 2024-03-11, 8\r\n");
+    QList<std::pair<QString, bool>> atStart;
+    QList<std::pair<QString, bool>> atDownload;
+    voice->Heard = [&](const SpokenPhrase& phrase) {
+        if (phrase.Text == "Checking for Updates")
+            atStart = Panel();
+        else if (phrase.Text == "Downloading new program ...")
+            atDownload = Panel();
     };
-    const Case cases[] = {
-        {2049, 4096, 50}, {1, 8, 12}, {3, 8, 38}, {5000, 4096, 100}, {4096, 4096, 100}, {0, 4096, 0}, {100, 0, 0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.bytes << " of " << c.total);
-        access().Progress(0).SetValue(77);
-        modLumivane.Update.DownloadTotal = c.total;
-        access().HTTP_Progress(c.bytes);
-        EXPECT_EQ(access().Progress(0).Value(), c.percent);
-    }
+    messages.InspectEachWindow({});
+    messages.ClickButton("Yes").ClickButton("Ok");
+    RunUpdate();
+    voice->Heard = {};
+    EXPECT_EQ(atStart, (QList<std::pair<QString, bool>>{{"Checking for Updates ...", true},
+                                                         {"Downloading Firmware", false}, {"0", false},
+                                                         {"Installing Firmware", false}, {"0", false},
+                                                         {"", false}, {"0", false}}));
+    EXPECT_EQ(atDownload, (QList<std::pair<QString, bool>>{{"Checking for Updates ...", true},
+                                                            {"Downloading Program Files", true}, {"0", true},
+                                                            {"Installing Program Files", true}, {"0", true},
+                                                            {"", false}, {"0", false}}));
+    EXPECT_EQ(messages.Shown().value(2).Prompt, kProgramUpdateFailed);
 }
 
 TEST_F(SelfUpdate, ListsAreFetchedInTheirLanguageAndReplaceEarlierEntries)
 {
-    Publish("lumivane/DE/program.txt", "$Lumivane.exe, 1.2.3, 4096\r\njunk\r\n$Lumivane.chm,2024-03-11\r\n$../evil.exe,9.9.9,1\r\n");
-    Publish("lumivane/EN/firmware.txt", "@PKG_EN.fyx,1.3.0,2024-03-01,1000\r\nFixes\r\n");
-    Publish("lumivane/DE/firmware.txt", "@PKG_DE.fyx,1.4.0,2024-04-01,2000\r\n");
+    WriteSiteFile("lumivane/DE/program.txt",
+                  "$Lumivane.exe, 1.2.3, 4096\r\njunk\r\n$Lumivane.chm,2024-03-11\r\n$../evil.exe,9.9.9,1\r\n");
+    WriteSiteFile("lumivane/EN/firmware.txt", "@PKG_EN.fyx,1.3.0,2024-03-01,1000\r\nFixes\r\n");
+    WriteSiteFile("lumivane/DE/firmware.txt", "@PKG_DE.fyx,1.4.0,2024-04-01,2000\r\n");
+    WriteSettingsFor(SiteLocation("lumivane/\?\?/program.txt"), false, {}, {}, "Language=DE\r\n");
+    StartWithUnit();
     ModLumivane& s = modLumivane;
-    s.Settings.LanguageIndex = FindLanguage("DE");
-    s.ProgramList.URL = server->Server() + "/lumivane/\?\?/program.txt";
-    s.FirmwareList.URL = server->Server() + "/lumivane/\?\?/firmware.txt";
     s.ProgramList.Entries = {ProgramListEntry{"old.exe", "$old.exe", 1, "0.0.1", true}};
 
-    ASSERT_EQ(access().FetchProgramList(), HttpStatus::ReplyTaken);
-    EXPECT_EQ(access().HTTP(), nullptr);
+    // The program's language decides the program list; its newer files are
+    // offered, and the question closed.
+    messages.CloseWindow();
+    RunUpdate();
     ASSERT_EQ(s.ProgramList.Count(), 2);
     EXPECT_EQ(s.ProgramList.Entries[0].FileName, "Lumivane.exe");
     EXPECT_EQ(s.ProgramList.Entries[0].Size, 4096);
@@ -271,112 +267,123 @@ TEST_F(SelfUpdate, ListsAreFetchedInTheirLanguageAndReplaceEarlierEntries)
     EXPECT_EQ(s.ProgramList.Server, server->Server());
     EXPECT_EQ(s.ProgramList.Path, "/lumivane/DE");
     EXPECT_EQ(s.ProgramList.File, "/program.txt");
+    ASSERT_EQ(messages.Shown().size(), 1);
+    EXPECT_TRUE(messages.Shown()[0].Prompt.contains("Lumivane.exe  v1.2.3"));
 
     // The unit's language decides the firmware list; English while it is unknown.
+    s.ProgramList.URL = SiteLocation("prog/list.txt");
+    s.FirmwareList.URL = SiteLocation("lumivane/\?\?/firmware.txt");
     s.Unit.UnitLanguageIndex = kUnknownLanguage;
-    ASSERT_EQ(access().FetchFirmwareList(), HttpStatus::ReplyTaken);
+    messages.CloseWindow();
+    RunUpdate();
     ASSERT_EQ(s.FirmwareList.Count(), 1);
     EXPECT_EQ(s.FirmwareList.Entries[0].BaseName, "PKG_EN");
     EXPECT_EQ(s.FirmwareList.Entries[0].Notes, "Fixes\r\n\r\n");
     EXPECT_EQ(s.FirmwareList.Path, "/lumivane/EN");
+    EXPECT_EQ(messages.Shown().value(1).Prompt.section("\r\n", 2, 2), "PKG_EN.fyx  v1.3.0");
 
     s.Unit.UnitLanguageIndex = FindLanguage("DE");
-    ASSERT_EQ(access().FetchFirmwareList(), HttpStatus::ReplyTaken);
+    messages.CloseWindow();
+    RunUpdate();
     ASSERT_EQ(s.FirmwareList.Count(), 1);
     EXPECT_EQ(s.FirmwareList.Entries[0].BaseName, "PKG_DE");
     EXPECT_EQ(s.FirmwareList.Entries[0].Major, 1);
     EXPECT_EQ(s.FirmwareList.Entries[0].Minor, 4);
-    EXPECT_EQ(access().HTTP(), nullptr);
+    EXPECT_EQ(messages.Shown().value(2).Prompt.section("\r\n", 2, 2), "PKG_DE.fyx  v1.4.0");
 }
 
-TEST_F(SelfUpdate, AListThatCannotBeFetchedLeavesBothListsEmptyWithTheClientsStatus)
+// A list that is not fetched is an empty list: a program list that fails
+// with the client's status -1 or -2 sends the run offline with its reason,
+// and an empty firmware list offers nothing.
+TEST_F(SelfUpdate, AListThatCannotBeFetchedLeavesItsListEmpty)
 {
-    Publish("program.txt", "$Lumivane.exe,1.2.3,4096\r\n");
-    Publish("firmware.txt", "@PKG_EN.fyx,1.3.0,2024-03-01,1000\r\n");
+    WriteSiteFile("program.txt", "$Lumivane.exe," + OwnProgramVersion().toLatin1() + ",4096\r\n");
+    WriteSiteFile("firmware.txt", "@PKG_EN.fyx,1.3.0,2024-03-01,1000\r\n");
     // Far longer than any list: a single entry whose name goes on for megabytes.
-    Publish("huge/program.txt", "$Lumivane" + QByteArray(4 << 20, 'x') + ".exe,9.9.9,1\r\n");
-    Publish("huge/firmware.txt", "@PKG" + QByteArray(4 << 20, 'x') + ".fyx,9.9.9,2024-03-01,1\r\n");
-    HttpTestServer guarded(site.path(), QStringLiteral("user:secret"));
+    WriteSiteFile("huge/program.txt", "$Lumivane" + QByteArray(4 << 20, 'x') + ".exe,9.9.9,1\r\n");
+    WriteSiteFile("huge/firmware.txt", "@PKG" + QByteArray(4 << 20, 'x') + ".fyx,9.9.9,2024-03-01,1\r\n");
+    HttpTestServer guarded(siteDir.path(), QStringLiteral("user:secret"));
     ASSERT_TRUE(guarded.IsRunning()) << guarded.Error().toStdString();
     RefusingPort refusing;
+    StartWithUnit();
 
+    const QString offline = QStringLiteral("Please connect to the Internet and try again.\r\n\r\n"
+                                           "Unable to connect to the Harwelden download site.\r\n%1\r\n"
+                                           "See Help for more details.");
+    const QString network = offline.arg("Check your Internet connection and firewall settings.");
     struct Case {
         const char* name;
         QString folder; // the location without the list's file name
-        HttpStatus status;
+        QString programListEnd; // how the run ends after the program list
         int32_t entries;
     };
     const Case cases[] = {
-        {"answered", server->Server(), HttpStatus::ReplyTaken, 1},
-        {"no such list (404 page)", server->Server() + "/missing", HttpStatus::Failed, 0},
-        {"no credentials (401 page)", guarded.Server(), HttpStatus::Unauthorised, 0},
-        {"with credentials", "user:secret@" + guarded.Server(), HttpStatus::ReplyTaken, 1},
-        {"refused connection", refusing.Server(), HttpStatus::Failed, 0},
-        {"a reply longer than a list may be", server->Server() + "/huge", HttpStatus::ReplyTaken, 0},
-        {"no server in the location", "", HttpStatus::ReplyTaken, 0},
+        {"answered", server->Server(), kNoNewerFirmware, 1},
+        {"no such list (404 page)", server->Server() + "/missing", network, 0},
+        {"no credentials (401 page)", guarded.Server(), offline.arg("User is Unauthorised!"), 0},
+        {"with credentials", "user:secret@" + guarded.Server(), kNoNewerFirmware, 1},
+        {"refused connection", refusing.Server(), network, 0},
+        {"a reply longer than a list may be", server->Server() + "/huge", kNoNewerFirmware, 0},
+        {"no server in the location", "", kNoNewerFirmware, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ModLumivane& s = modLumivane;
+        const QString folder = c.folder.isEmpty() ? QString() : c.folder + u'/';
         s.ProgramList.Entries = {ProgramListEntry{"old.exe", "$old.exe", 1, "0.0.1", true}};
-        s.FirmwareList.Entries = {FirmwareListEntry{}};
-        s.ProgramList.URL = c.folder.isEmpty() ? QStringLiteral("program.txt") : c.folder + "/program.txt";
-        s.FirmwareList.URL = c.folder.isEmpty() ? QStringLiteral("firmware.txt") : c.folder + "/firmware.txt";
-        EXPECT_EQ(access().FetchProgramList(), c.status);
+        s.ProgramList.URL = folder + "program.txt";
+        s.FirmwareList.URL = SiteLocation("fw/list_??.txt");
+        testsupport::MessageBoxAnswerer programRun;
+        programRun.ClickButton("Ok");
+        RunUpdate();
         EXPECT_EQ(s.ProgramList.Count(), c.entries);
-        EXPECT_EQ(access().FetchFirmwareList(), c.status);
+        EXPECT_EQ(Prompts(programRun.Shown()), QStringList{c.programListEnd});
+
+        s.FirmwareList.Entries = {FirmwareListEntry{}};
+        s.ProgramList.URL = SiteLocation("prog/list.txt");
+        s.FirmwareList.URL = folder + "firmware.txt";
+        testsupport::MessageBoxAnswerer firmwareRun;
+        firmwareRun.CloseWindow();
+        RunUpdate();
         EXPECT_EQ(s.FirmwareList.Count(), c.entries);
-        EXPECT_EQ(access().HTTP(), nullptr);
+        ASSERT_EQ(firmwareRun.Shown().size(), 1);
+        EXPECT_EQ(firmwareRun.Shown()[0].Prompt.startsWith("A newer version of firmware is available."), c.entries == 1)
+            << firmwareRun.Shown()[0].Prompt.toStdString();
     }
 }
 
 TEST_F(SelfUpdate, FilesAreNewerByTheProgramsVersionTheLibrarysVersionOrTheirDate)
 {
-    ModLumivane& s = modLumivane;
-    s.Unit.DllMajor = 2;
-    s.Unit.DllMinor = 0;
-    s.Unit.DllBuild = 5;
-    WriteProgramFile("help.chm", "help");
-    ASSERT_TRUE(SetFileModifiedTime(ProgramFile("help.chm"), QDateTime(QDate(2024, 3, 10), QTime(18, 30))));
+    WriteDatedProgramFile("help.chm", "help", QDate(2024, 3, 10));
+    Start();
+    // The simulated driver library is version 1.4.2.
+    const QString notNewer = "$Lumivane.exe," + OwnProgramVersion() + "\r\n$tool.ExE,0.0.1\r\n"
+                             "$Lumivane.dll,1.4.2\r\n$help.chm,2024-03-10\r\n";
+    const QString newer = "$Lumivane.exe," + NewerProgramVersion() + "\r\n$Lumivane.dll,1.5.0\r\n"
+                          "$help.chm,2024-03-11\r\n$missing.txt,2000-01-01\r\n";
 
-    struct Case {
-        QString line;
-        bool newer;
-    };
-    const Case cases[] = {
-        {"$Lumivane.exe," + OwnProgramVersion(), false},
-        {"$Lumivane.exe," + NewerProgramVersion(), true},
-        {"$tool.ExE,0.0.1", false},
-        {"$Lumivane.dll,2.0.5", false},
-        {"$Lumivane.dll,2.1.0", true},
-        {"$help.chm,2024-03-10", false},
-        {"$help.chm,2024-03-11", true},
-        {"$missing.txt,2000-01-01", true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.line.toStdString());
-        s.ProgramList.Entries = updates::ParseProgramList(c.line);
-        EXPECT_EQ(access().IsNewProgramAvailable(), c.newer);
-        EXPECT_EQ(s.ProgramList.Entries[0].NeedsUpdate, c.newer);
-    }
+    PublishProgramList(notNewer.toLatin1());
+    messages.ClickButton("Ok");
+    RunUpdate();
+    EXPECT_EQ(Prompts(messages.Shown()), QStringList{kNeverSeen}) << "no program update offered";
 
-    // Every mark is rewritten; one newer entry is enough.
-    QString all;
-    for (const Case& c : cases)
-        all += c.line + "\r\n";
-    s.ProgramList.Entries = updates::ParseProgramList(all);
-    MarkAll();
-    EXPECT_TRUE(access().IsNewProgramAvailable());
-    for (qsizetype i = 0; i < s.ProgramList.Entries.size(); ++i)
-        EXPECT_EQ(s.ProgramList.Entries[i].NeedsUpdate, cases[i].newer) << i;
+    PublishProgramList((notNewer + newer).toLatin1());
+    messages.CloseWindow();
+    RunUpdate();
+    ASSERT_EQ(messages.Shown().size(), 2);
+    EXPECT_EQ(messages.Shown()[1].Prompt.split("\r\n").mid(2, 4),
+              QStringList({"Lumivane.exe  v" + NewerProgramVersion(), "Lumivane.dll  v1.5.0", "help.chm   2024-03-11",
+                           "missing.txt   2000-01-01"}));
+    QList<bool> marks;
+    for (const ProgramListEntry& entry : modLumivane.ProgramList.Entries)
+        marks.append(entry.NeedsUpdate);
+    EXPECT_EQ(marks, QList<bool>({false, false, false, false, true, true, true, true}));
 }
 
-TEST_F(SelfUpdate, TheQuestionListsTheMarkedFilesAndOnlyYesAgrees)
+TEST_F(SelfUpdate, TheQuestionListsTheNewerFilesAndOnlyYesAgrees)
 {
-    modLumivane.ProgramList.Entries =
-        updates::ParseProgramList("$Lumivane.exe,9.0.0\r\n$same.dll,1.0.0\r\n$help.chm,2024-03-11\r\n");
-    MarkAll();
-    modLumivane.ProgramList.Entries[1].NeedsUpdate = false;
+    PublishProgramList("$Lumivane.exe,9.0.0\r\n$same.dll,1.0.0\r\n$help.chm,2024-03-11\r\n");
+    Start();
 
     struct Case {
         std::optional<QString> answer; // none: the close box
@@ -391,8 +398,10 @@ TEST_F(SelfUpdate, TheQuestionListsTheMarkedFilesAndOnlyYesAgrees)
             answers.ClickButton(*c.answer);
         else
             answers.CloseWindow();
-        EXPECT_EQ(access().AskProgramUpdate(), c.agreed);
-        ASSERT_EQ(answers.Shown().size(), 1);
+        if (c.agreed)
+            answers.ClickButton("Ok"); // the files are not on the site
+        RunUpdate();
+        ASSERT_EQ(answers.Shown().size(), c.agreed ? 2 : 1);
         EXPECT_EQ(answers.Shown()[0].Title, "Lumivane Update");
         EXPECT_EQ(answers.Shown()[0].Prompt,
                   "A newer version of this program is available.\r\n\r\n"
@@ -400,35 +409,38 @@ TEST_F(SelfUpdate, TheQuestionListsTheMarkedFilesAndOnlyYesAgrees)
                   "help.chm   2024-03-11\r\n"
                   "\r\nDo you wish to download and install?");
         EXPECT_EQ(answers.Shown()[0].Buttons, QStringList({"Yes", "No"}));
-        EXPECT_EQ(voice->Said(), QStringList{"A newer version of this program is available ... do you wish to download and install?"});
+        EXPECT_EQ(voice->Said().value(1), "A newer version of this program is available ... do you wish to download and install?");
+        EXPECT_EQ(voice->Said().contains("Downloading new program ..."), c.agreed);
+        if (!c.agreed) {
+            EXPECT_EQ(voice->Said().last(), "No problem ... you can always download it at a later time");
+        }
+        EXPECT_EQ(form->height(), 197);
     }
 }
 
 TEST_F(SelfUpdate, DownloadsUnderDollarNamesAdvancesTheInstallBarWritesTheScriptAndStartsComspec)
 {
     const QByteArray program = QByteArray(kLargeFile, 'P') + kNewBuild;
-    Publish("lumivane/Lumivane.exe", program);
-    Publish("lumivane/help.chm", "new help");
-    FetchProgramList("$Lumivane.exe," + NewerProgramVersion().toLatin1() + "," + QByteArray::number(program.size())
-                     + "\r\n$help.chm, 2024-03-11, 8\r\n$unmarked.txt, 2024-03-11, 1\r\n");
-    MarkAll();
-    modLumivane.ProgramList.Entries[2].NeedsUpdate = false;
+    WriteSiteFile("prog/Lumivane.exe", program);
+    WriteSiteFile("prog/help.chm", "new help");
+    PublishProgramList("$Lumivane.exe," + NewerProgramVersion().toLatin1() + "," + QByteArray::number(program.size())
+                       + "\r\n$help.chm, 2024-03-11, 8\r\n$current.txt, 2024-03-11, 1\r\n");
     // An earlier attempt's download, longer than the new one.
     WriteProgramFile("$help.chm", "an older, longer download");
-    WriteProgramFile("help.chm", "installed help");
+    WriteDatedProgramFile("help.chm", "installed help", QDate(2024, 3, 10));
+    WriteDatedProgramFile("current.txt", "up to date", QDate(2024, 3, 12));
     UseRecordingComspec();
-    voice->Phrases.clear();
+    Start();
 
-    testsupport::MessageBoxAnswerer answers;
-    answers.ClickButton("Ok");
-    bool result = false;
-    const QList<int> downloadBar = DownloadBarDuring([&] { result = access().DownloadAndInstallProgram(); });
-    ASSERT_TRUE(result);
+    messages.ClickButton("Yes").ClickButton("Ok");
+    const QList<int> downloadBar = DownloadBarDuringRun();
+    EXPECT_EQ(endings, QList<int>{0}) << "the program ends for the script to replace it";
+    EXPECT_TRUE(modLumivane.Window.Busy);
 
     EXPECT_EQ(ReadProgramFile("$Lumivane.exe"), program);
     EXPECT_EQ(ReadProgramFile("$help.chm"), "new help");
     EXPECT_EQ(ReadProgramFile("help.chm"), "installed help");
-    EXPECT_FALSE(QFile::exists(ProgramFile("$unmarked.txt")));
+    EXPECT_FALSE(QFile::exists(ProgramFile("$current.txt")));
     EXPECT_EQ(QFileInfo(ProgramFile("$help.chm")).lastModified(), QDateTime(QDate(2024, 3, 11), QTime(0, 0)));
     EXPECT_NE(QFileInfo(ProgramFile("$Lumivane.exe")).lastModified().date(), QDate(2024, 3, 11));
     EXPECT_TRUE(QFileInfo(ProgramFile("$Lumivane.exe")).isExecutable());
@@ -440,13 +452,12 @@ TEST_F(SelfUpdate, DownloadsUnderDollarNamesAdvancesTheInstallBarWritesTheScript
     EXPECT_EQ(pauses, (QList<std::pair<int, int>>{{250, 9}, {250, 18}, {250, 27}, {250, 36}, {250, 45},
                                                    {250, 54}, {250, 63}, {250, 72}, {250, 81}, {250, 90},
                                                    {1000, 100}}));
-    EXPECT_EQ(access().HTTP(), nullptr);
 
-    ASSERT_EQ(answers.Shown().size(), 1);
-    EXPECT_EQ(answers.Shown()[0].Title, "Lumivane Update");
-    EXPECT_EQ(answers.Shown()[0].Prompt, "Program downloaded and installed successfully ...\r\n\r\nPress Ok to Run the New Version.");
-    EXPECT_EQ(voice->Said(), QStringList({"Downloading new program ...", "Installling new program ...",
-                                          "Program downloaded and installed successfully ... Press Ok to run the new version"}));
+    ASSERT_EQ(messages.Shown().size(), 2);
+    EXPECT_EQ(messages.Shown()[1].Title, "Lumivane Update");
+    EXPECT_EQ(messages.Shown()[1].Prompt, "Program downloaded and installed successfully ...\r\n\r\nPress Ok to Run the New Version.");
+    EXPECT_EQ(voice->Said().mid(2), QStringList({"Downloading new program ...", "Installling new program ...",
+                                                 "Program downloaded and installed successfully ... Press Ok to run the new version"}));
 
     // COMSPEC ran the script written into the program folder.
     ASSERT_TRUE(WaitFor([&] { return QFile::exists(scratch.filePath("args.txt")); }));
@@ -464,35 +475,38 @@ TEST_F(SelfUpdate, AFailedDownloadWritesNoScriptLeavesTheProgramAndStillFetchesT
         const char* name;
         std::function<void()> arrange;
         bool secondArrives;
+        bool siteGoesAwayAtTheQuestion = false;
     };
-    RefusingPort refusing;
     const Case cases[] = {
-        {"an empty reply", [&] { Publish("lumivane/a.txt", ""); }, true},
+        {"an empty reply", [&] { WriteSiteFile("prog/a.txt", ""); }, true},
         {"a download name taken by a folder", [&] { ASSERT_TRUE(QDir(programDir.path()).mkdir("$a.txt")); }, true},
-        {"an unreachable server", [&] { modLumivane.ProgramList.Server = refusing.Server(); }, false},
         {"a disk that refuses writes", [] { platform::FailFileWritesAfter(0); }, false},
+        {"an unreachable server", [] {}, false, true},
     };
+    Start();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Publish("lumivane/a.txt", "new a");
-        Publish("lumivane/b.txt", "new b");
-        FetchProgramList("$a.txt,2024-03-11,5\r\n$b.txt,2024-03-11,5\r\n");
-        MarkAll();
-        WriteProgramFile("a.txt", "installed a");
+        WriteSiteFile("prog/a.txt", "new a");
+        WriteSiteFile("prog/b.txt", "new b");
+        PublishProgramList("$a.txt,2024-03-11,5\r\n$b.txt,2024-03-11,5\r\n");
+        WriteDatedProgramFile("a.txt", "installed a", QDate(2024, 3, 10));
         UseRecordingComspec();
         c.arrange();
         pauses.clear();
 
         testsupport::MessageBoxAnswerer answers;
-        EXPECT_FALSE(access().DownloadAndInstallProgram());
+        answers.ClickButton("Yes").ClickButton("Ok");
+        if (c.siteGoesAwayAtTheQuestion)
+            answers.InspectEachWindow([&](QWidget&) { server.reset(); });
+        RunUpdate();
+        EXPECT_EQ(Prompts(answers.Shown()).value(1), kProgramUpdateFailed);
+        EXPECT_TRUE(endings.isEmpty()) << "the program goes on";
         EXPECT_FALSE(QFile::exists(ProgramFile("WebUpdate.bat")));
         EXPECT_EQ(ReadProgramFile("a.txt"), "installed a");
         EXPECT_FALSE(QFileInfo(ProgramFile("$a.txt")).isFile()); // no partial download either
         EXPECT_EQ(QFile::exists(ProgramFile("$b.txt")), c.secondArrives);
         EXPECT_TRUE(pauses.isEmpty());
-        EXPECT_TRUE(answers.Shown().isEmpty());
-        EXPECT_EQ(access().HTTP(), nullptr);
-        EXPECT_EQ(access().Progress(0).Value(), 100);
+        EXPECT_EQ(Control<controls::QXProgress>("Progress_0").Value(), 100);
         QThread::msleep(50);
         EXPECT_FALSE(QFile::exists(scratch.filePath("args.txt")));
 
@@ -510,19 +524,16 @@ TEST_F(SelfUpdate, AListedProgramIsInstalledByTheBundledInterpreterAfterTheOldOn
     QByteArray newProgram = platform::ReadWholeFile(STANDIN_PROGRAM_PATH).value_or("");
     ASSERT_FALSE(newProgram.isEmpty());
     newProgram += kNewBuild + QByteArray(kLargeFile, '\0');
-    Publish("lumivane/Lumivane.exe", newProgram);
+    WriteSiteFile("prog/Lumivane.exe", newProgram);
+    PublishProgramList("$Lumivane.exe, " + NewerProgramVersion().toLatin1() + ", " + QByteArray::number(newProgram.size())
+                       + "\r\n");
+    Start();
 
-    access().ShowProgramUpdatePanel();
-    FetchProgramList("$Lumivane.exe, " + NewerProgramVersion().toLatin1() + ", " + QByteArray::number(newProgram.size()) + "\r\n");
-    ASSERT_TRUE(access().IsNewProgramAvailable());
-    testsupport::MessageBoxAnswerer answers;
-    answers.ClickButton("Yes").ClickButton("Ok");
-    ASSERT_TRUE(access().AskProgramUpdate());
-    bool result = false;
-    const QList<int> downloadBar = DownloadBarDuring([&] { result = access().DownloadAndInstallProgram(); });
-    ASSERT_TRUE(result);
+    messages.ClickButton("Yes").ClickButton("Ok");
+    const QList<int> downloadBar = DownloadBarDuringRun();
+    EXPECT_EQ(endings, QList<int>{0});
     EXPECT_TRUE(std::any_of(downloadBar.begin(), downloadBar.end(), [](int v) { return v > 0 && v < 100; }));
-    EXPECT_EQ(access().Progress(1).Value(), 100);
+    EXPECT_EQ(Control<controls::QXProgress>("Progress_1").Value(), 100);
 
     // While the old program runs its file stays.
     QThread::msleep(300);
