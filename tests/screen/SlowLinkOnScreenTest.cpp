@@ -1,21 +1,16 @@
 // Risk: on a slow link the window stops painting while a piece of a download
 // is still on its way, or takes user input there.
-#include "HttpTestServer.h"
 #include "ScreenCapture.h"
 #include "ScreenCover.h"
+#include "UpdateRunTest.h"
 #include "WaitFor.h"
-#include "WindowTestSupport.h"
 
-#include "app/ProgramState.h"
-
-#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTest>
 
 #include <atomic>
 #include <cstdlib>
-#include <memory>
-#include <optional>
 #include <thread>
 
 using testsupport::CaptureScreen;
@@ -38,13 +33,18 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
+        // A key a widget leaves goes on to its parent as the same event.
+        if (event->type() == QEvent::KeyPress && watched->isWidgetType() && event != counted_) {
+            counted_ = event;
             ++total;
             if (held)
                 ++whileHeld;
         }
         return false;
     }
+
+private:
+    const QEvent* counted_ = nullptr;
 };
 
 // Real input through the X server (XTest), as a user's.
@@ -53,55 +53,31 @@ bool Xdotool(const QString& arguments)
     return std::system(qPrintable(QStringLiteral("xdotool ") + arguments)) == 0;
 }
 
-class SlowLinkOnScreen : public WindowTest {
+class SlowLinkOnScreen : public UpdateRunTest {
 protected:
     void SetUp() override
     {
-        WindowTest::SetUp();
-        ASSERT_TRUE(site.isValid());
-        server = std::make_unique<HttpTestServer>(site.path());
-        ASSERT_TRUE(server->IsRunning()) << server->Error().toStdString();
-        StartWindow();
+        UpdateRunTest::SetUp();
+        // A newer package of two pieces that the server sends up to a little
+        // into its second piece; the rest waits until the site holds "go".
+        // The server reads the query written into the listed name.
+        WriteSiteFile("fw/LV130_EN.fyx", QByteArray(kPiece + 100000, 'p'));
+        WriteSiteFile("fw/list_EN.txt", "@LV130_EN.fyx?gate=go&chunk=300000&.fyx, 1.3.0, 2024-03-09, "
+                                            + QByteArray::number(kPiece + 100000) + "\r\n");
+        WriteSettingsFor();
+        StartWithUnit();
         ASSERT_TRUE(testsupport::ShownOnScreen(*form));
     }
 
-    void TearDown() override
-    {
-        WindowTest::TearDown();
-        // The window made the program folder current; it goes with the fixture.
-        QDir::setCurrent(QDir::tempPath());
-    }
-
-    // Lists a package of two pieces that the server sends up to a little
-    // into its second piece; the rest waits until the site holds "go".
-    FirmwareListEntry ListHeldPackage()
-    {
-        EXPECT_TRUE(QDir(site.path()).mkdir(QStringLiteral("fw")));
-        QFile package(site.filePath(QStringLiteral("fw/LV130_EN.fyx")));
-        EXPECT_TRUE(package.open(QIODevice::WriteOnly));
-        package.write(QByteArray(kPiece + 100000, 'p'));
-        FirmwareListEntry entry;
-        entry.BaseName = QStringLiteral("LV130_EN.fyx?gate=go&chunk=300000&"); // the server reads the query
-        entry.Extension = QStringLiteral("fyx");
-        entry.LocalName = u'$' + entry.BaseName + QStringLiteral(".fyx");
-        entry.Size = static_cast<int32_t>(kPiece + 100000);
-        modLumivane.FirmwareList.Entries = {entry};
-        modLumivane.FirmwareList.Server = server->Server();
-        modLumivane.FirmwareList.Path = QStringLiteral("/fw");
-        return entry;
-    }
-
-    void OpenGate() { QFile(site.filePath(QStringLiteral("go"))).open(QIODevice::WriteOnly); }
-
-    QTemporaryDir site;
-    std::unique_ptr<HttpTestServer> server;
+    // From the user's thread.
+    void OpenGate() const { QFile(SitePath("go")).open(QIODevice::WriteOnly); }
 };
 
 } // namespace
 
 TEST_F(SlowLinkOnScreen, TheWindowRepaintsButTakesNoInputWhileAPieceIsStillArriving)
 {
-    const QString downloadPath = programDir.filePath(ListHeldPackage().LocalName);
+    const QString downloadPath = programDir.filePath("$LV130_EN.fyx?gate=go&chunk=300000&.fyx");
     // Part of the LCD, inside the window's outline.
     const QRect area(testsupport::ScreenRectOf(*form).topLeft() + QPoint(160, 65), QSize(200, 80));
     const auto shown = [&] { return CaptureScreen().copy(area); };
@@ -128,7 +104,8 @@ TEST_F(SlowLinkOnScreen, TheWindowRepaintsButTakesNoInputWhileAPieceIsStillArriv
         keys.held = false;
         OpenGate();
     });
-    const bool stored = access().DownloadFirmware(1);
+    messages.ClickButton("Yes").ClickButton("Ok");
+    RunUpdate();
     user.join();
 
     EXPECT_TRUE(covered);
@@ -140,6 +117,6 @@ TEST_F(SlowLinkOnScreen, TheWindowRepaintsButTakesNoInputWhileAPieceIsStillArriv
     EXPECT_TRUE(QTest::qWaitFor([&] { return keys.total == 1; }, 3000));
     qApp->removeEventFilter(&keys);
     // What arrived is no package: nothing is kept.
-    EXPECT_FALSE(stored);
+    EXPECT_EQ(Prompts(messages.Shown()).value(1), "Error Downloading Firmware!");
     EXPECT_FALSE(QFile::exists(downloadPath));
 }
