@@ -2,8 +2,8 @@
 // The main window under test: a program folder of its own (settings and help
 // file), a simulated unit, a recording voice, a clock the test moves by hand,
 // and the program's ending and plain message box recorded instead of acted
-// on. The test access reaches the form's private members, so a test can run
-// its timer handlers directly instead of waiting for them.
+// on. Tests reach the window as a user or a caller does: its controls by
+// their designed names, its timers by firing them, its keys by clicking them.
 
 #include "NamedChild.h"
 #include "RecordingVoice.h"
@@ -12,9 +12,7 @@
 #include "ui/window/frmLumivane.h"
 
 #include "app/UserInterface.h"
-#include "lcd/LCDclass.h"
 #include "resources/UnitLayout.h"
-#include "ui/updates/UpdateLists.h"
 
 #include <QImage>
 #include <QList>
@@ -24,58 +22,22 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace ui {
 
+// What a test cannot do from outside the window. It shortens the pauses the
+// window makes for the user's eyes (the unload's passes, the self-update's
+// install bar), and it opens the window onto the firmware panel as an update
+// run does: a run never rests there without a box of its own over the
+// window, and the screen tests lay their boxes over it instead.
 class frmLumivaneTestAccess {
 public:
     explicit frmLumivaneTestAccess(frmLumivane& form) : form_(form) {}
 
-    void tmrMisc_Timer() { form_.tmrMisc_Timer(); }
-    void tmrBattery_Timer() { form_.tmrBattery_Timer(); }
-    void PowerOff() { form_.PowerOff(); }
-    void CheckUpdatesButton() { form_.CheckUpdatesButton(); }
-    void WaitSpeechDone() { form_.WaitSpeechDone(); }
-    int32_t HitTest(float x, float y) const { return form_.HitTest(x, y); }
-    void ButtonDown(int16_t index) { form_.ButtonDown(index); }
-    void ButtonUp(int16_t index) { form_.ButtonUp(index); }
-
-    platform::PictureBox& picLumivane() { return *form_.picLumivane; }
-    platform::PictureBox& picLCD() { return *form_.picLCD; }
-    platform::Timer& tmrBattery() { return *form_.tmrBattery; }
-    platform::Timer& tmrMisc() { return *form_.tmrMisc; }
-    LCDclass* LCD() { return form_.LCD.get(); }
-    platform::Voice* Speech() { return form_.Speech.get(); }
-    int32_t MiscTimerMode() const { return static_cast<int32_t>(form_.MiscTimerMode); }
-    int32_t FullHeight() const { return form_.FullHeight; }
-    int32_t CollapsedHeight() const { return form_.CollapsedHeight; }
     void SetUnloadPassPause(int ms) { form_.unloadPassPauseMs_ = ms; }
-
-    // Progress panel, update lists and the program's own update.
-    controls::UnicodeLabel& lblCaption() { return *form_.lblCaption; }
-    controls::UnicodeLabel& lblProgress(int i) { return *form_.lblProgress[i]; }
-    controls::QXProgress& Progress(int i) { return *form_.Progress[i]; }
-    HTTPClass* HTTP() { return form_.HTTP.get(); }
-    void ExpandWindow() { form_.ExpandWindow(); }
-    void HideProgressPanel() { form_.HideProgressPanel(); }
-    void ShowProgramUpdatePanel() { form_.ShowProgramUpdatePanel(); }
-    void ShowFirmwareUpdatePanel() { form_.ShowFirmwareUpdatePanel(); }
-    void HTTP_Progress(int32_t bytes) { form_.HTTP_Progress(bytes); }
-    // Each list fetched as the update run fetches it.
-    HttpStatus FetchProgramList()
-    {
-        return form_.FetchList(modLumivane.ProgramList, updates::ProgramListLocation(), updates::ParseProgramList);
-    }
-    HttpStatus FetchFirmwareList()
-    {
-        return form_.FetchList(modLumivane.FirmwareList, updates::FirmwareListLocation(), updates::ParseFirmwareList);
-    }
-    bool IsNewProgramAvailable() { return form_.IsNewProgramAvailable(); }
-    bool AskProgramUpdate() { return form_.AskProgramUpdate(); }
-    bool DownloadAndInstallProgram() { return form_.DownloadAndInstallProgram(); }
     void SetInstallPause(std::function<void(int)> pause) { form_.installPause_ = std::move(pause); }
-    bool DownloadFirmware(int32_t index) { return form_.DownloadFirmware(index); }
     void OpenFirmwarePanel()
     {
         form_.ExpandWindow();
