@@ -34,10 +34,6 @@ public:
     // centres it on the screen.
     void SetControls(const QString& prompt, const QString& title, const QStringList& buttonNames);
 
-    const UnicodeLabel& Prompt() const { return *lblPrompt_; }
-    // The buttons of the current message, button 1 first.
-    QList<UnicodeButton*> Buttons() const { return cmdChoice_.mid(1); }
-
 protected:
     void Form_Load() override;
     void Form_Unload(bool& cancel) override;

@@ -1,5 +1,6 @@
 // Risk: the message box lays out wrongly, returns the wrong button, hangs, stops timers or leaves windows loaded.
 #include "ModalAnswers.h"
+#include "NamedChild.h"
 
 #include "app/Languages.h"
 #include "app/Messages.h"
@@ -108,9 +109,9 @@ TEST_F(MessageBoxTest, WindowIsLaidOutCentredAndAnswersTheClickedButton)
         EXPECT_FALSE(window->isVisible());
         EXPECT_EQ(window->Caption(), "Title");
         EXPECT_EQ(window->size(), QSize(platform::PixelsFromTwipsX(row.width), platform::PixelsFromTwipsY(3188)));
-        EXPECT_EQ(window->Prompt().pos(),
+        EXPECT_EQ(testsupport::Child<UnicodeLabel>(*window, "lblPrompt").pos(),
                   QPoint(platform::PixelsFromTwipsX(row.promptLeft), platform::PixelsFromTwipsY(200)));
-        const QList<UnicodeButton*> buttons = window->Buttons();
+        const QList<UnicodeButton*> buttons = testsupport::Elements<UnicodeButton>(*window, "cmdChoice", 1);
         ASSERT_EQ(buttons.size(), row.buttons);
         for (int i = 0; i < row.buttons; ++i) {
             EXPECT_EQ(buttons[i]->pos(),
@@ -130,7 +131,8 @@ TEST_F(MessageBoxTest, ClosingTheWindowAnswersZero)
     answers.CloseWindow();
     EXPECT_EQ(box.ShowMsg("Close me", QString("T"), {"Yes", "No", "Cancel"}), 0);
     EXPECT_FALSE(box.MessageForm()->IsLoaded());
-    EXPECT_TRUE(box.MessageForm()->Buttons().isEmpty());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(testsupport::Elements<UnicodeButton>(*box.MessageForm(), "cmdChoice", 0).size(), 1) << "only the template";
     ASSERT_EQ(answers.Shown().size(), 1);
     EXPECT_EQ(answers.Shown()[0].Buttons, QStringList({"Yes", "No", "Cancel"}));
 }

@@ -1,4 +1,5 @@
 #include "ModalAnswers.h"
+#include "NamedChild.h"
 
 #include "controls/UnicodeButton.h"
 #include "controls/UnicodeLabel.h"
@@ -80,8 +81,8 @@ void MessageBoxAnswerer::Poll()
     if (!window || window == answered_ || answers_.isEmpty())
         return;
     answered_ = window;
-    ShownMessage shown{window->Caption(), window->Prompt().Caption(), {}};
-    for (const controls::UnicodeButton* button : window->Buttons())
+    ShownMessage shown{window->Caption(), Child<controls::UnicodeLabel>(*window, QStringLiteral("lblPrompt")).Caption(), {}};
+    for (const controls::UnicodeButton* button : Elements<controls::UnicodeButton>(*window, QStringLiteral("cmdChoice"), 1))
         shown.Buttons.append(button->Caption());
     shown_.append(shown);
     if (inspect_)

@@ -38,9 +38,6 @@ public:
     bool Cancel() const { return cancel_; }
 
     controls::UnicodeLabel& lblDialog() { return *lblDialog_; }
-    controls::UnicodeButton& cmdCancel() { return *cmdCancel_; }
-    controls::UnicodeButton& cmdOk() { return *cmdOk_; }
-    platform::Timer& tmrCheck() { return *tmrCheck_; }
 
 protected:
     void Form_Load() override;

@@ -24,10 +24,6 @@ public:
     // Moves the window's top-left corner to X, Y (twips); the size stays.
     void Display(int32_t x, int32_t y);
 
-    QListWidget& lstLanguage() { return *lstLanguage_; }
-    QPushButton& cmdOk() { return *cmdOk_; }
-    QPushButton& cmdCancel() { return *cmdCancel_; }
-
 protected:
     void Form_Load() override;
     // Enter answers Ok and Esc Cancel, wherever the focus is.

@@ -1,6 +1,7 @@
 // Risk: the flash confirmation is given without a connected unit, by closing the window, or stops polling while it waits.
 #include "DialogPictures.h"
 #include "ModalAnswers.h"
+#include "NamedChild.h"
 
 #include "app/Languages.h"
 #include "app/Messages.h"
@@ -31,6 +32,17 @@ QRect Pixels(double left, double top, double width, double height)
                  platform::PixelsFromTwipsX(width), platform::PixelsFromTwipsY(height));
 }
 
+// The dialog's buttons and its timer, by their designed names.
+controls::UnicodeButton& Button(const frmLumivaneDialog& dialog, const char* name)
+{
+    return testsupport::Child<controls::UnicodeButton>(dialog, QLatin1String(name));
+}
+
+platform::Timer& tmrCheck(const frmLumivaneDialog& dialog)
+{
+    return testsupport::Child<platform::Timer>(dialog, QStringLiteral("tmrCheck"));
+}
+
 // The confirmation question as the update run builds it.
 QString FlashPrompt(bool connected)
 {
@@ -54,7 +66,7 @@ protected:
         dialog.Move(675 + 1500, 3100 + 900);
         dialog.SetCaption(AppTitle());
         dialog.lblDialog().SetCaption(FlashPrompt(false));
-        dialog.tmrCheck().SetInterval(kTestTickMs);
+        tmrCheck(dialog).SetInterval(kTestTickMs);
     }
 
     static void WaitMs(int ms)
@@ -90,8 +102,8 @@ TEST_F(ConfirmDialogTest, DesignedLayoutAndStartingState)
         QRect geometry;
         bool enabled;
     };
-    for (const ButtonRow& row : {ButtonRow{&dialog.cmdCancel(), "Cancel", Pixels(120, 2760, 1452, 492), true},
-                                 ButtonRow{&dialog.cmdOk(), "Ok", Pixels(3360, 2760, 1452, 492), false}}) {
+    for (const ButtonRow& row : {ButtonRow{&Button(dialog, "cmdCancel"), "Cancel", Pixels(120, 2760, 1452, 492), true},
+                                 ButtonRow{&Button(dialog, "cmdOk"), "Ok", Pixels(3360, 2760, 1452, 492), false}}) {
         SCOPED_TRACE(row.caption);
         EXPECT_EQ(row.button->Caption(), row.caption);
         EXPECT_EQ(row.button->geometry(), row.geometry);
@@ -99,19 +111,19 @@ TEST_F(ConfirmDialogTest, DesignedLayoutAndStartingState)
         EXPECT_DOUBLE_EQ(row.button->Font().pointSizeF(), 10.8);
         EXPECT_EQ(QFontInfo(row.button->Font()).family(), QFontInfo(label.Font()).family());
     }
-    EXPECT_EQ(dialog.cmdCancel().nextInFocusChain(), &dialog.cmdOk());
+    EXPECT_EQ(Button(dialog, "cmdCancel").nextInFocusChain(), &Button(dialog, "cmdOk"));
 
     // The timer waits for the load, which placing the window brings.
-    EXPECT_FALSE(dialog.tmrCheck().Enabled());
+    EXPECT_FALSE(tmrCheck(dialog).Enabled());
     dialog.Move(2175, 4000);
     EXPECT_TRUE(dialog.IsLoaded());
-    EXPECT_TRUE(dialog.tmrCheck().Enabled());
-    EXPECT_EQ(dialog.tmrCheck().Interval(), 1000);
+    EXPECT_TRUE(tmrCheck(dialog).Enabled());
+    EXPECT_EQ(tmrCheck(dialog).Interval(), 1000);
     EXPECT_NEAR(dialog.Left(), 2175, platform::TwipsPerPixelX());
     EXPECT_NEAR(dialog.Top(), 4000, platform::TwipsPerPixelY());
     dialog.Unload();
-    EXPECT_FALSE(dialog.tmrCheck().Enabled());
-    EXPECT_EQ(dialog.tmrCheck().Interval(), 0);
+    EXPECT_FALSE(tmrCheck(dialog).Enabled());
+    EXPECT_EQ(tmrCheck(dialog).Interval(), 0);
 }
 
 TEST_F(ConfirmDialogTest, OkFollowsTheConnectionAtEveryPollAndAnswersNotCancelled)
@@ -121,7 +133,7 @@ TEST_F(ConfirmDialogTest, OkFollowsTheConnectionAtEveryPollAndAnswersNotCancelle
     FormAnswerer answers("ui::frmLumivaneDialog");
     frmLumivaneDialog* shown = nullptr;
     frmLumivaneDialog dialog([&] {
-        okBeforePoll.append(shown->cmdOk().Enabled());
+        okBeforePoll.append(Button(*shown, "cmdOk").Enabled());
         if (okBeforePoll.size() <= connection.size())
             modLumivane.Unit.Connected = connection[okBeforePoll.size() - 1];
         if (okBeforePoll.size() == connection.size() + 1)
@@ -141,7 +153,7 @@ TEST_F(ConfirmDialogTest, OkFollowsTheConnectionAtEveryPollAndAnswersNotCancelle
     EXPECT_EQ(answers.Shown()[0].Prompt, FlashPrompt(false));
 
     // No poll runs once a button was pressed.
-    EXPECT_FALSE(dialog.tmrCheck().Enabled());
+    EXPECT_FALSE(tmrCheck(dialog).Enabled());
     const qsizetype polls = okBeforePoll.size();
     WaitMs(5 * kTestTickMs);
     EXPECT_EQ(okBeforePoll.size(), polls);
@@ -169,7 +181,7 @@ TEST_F(ConfirmDialogTest, WithoutTheUnitOkCannotBePressedAndOnlyCancelLeaves)
     dialog.ShowModal();
 
     EXPECT_TRUE(visibleAfterOkClick);
-    EXPECT_FALSE(dialog.cmdOk().Enabled());
+    EXPECT_FALSE(Button(dialog, "cmdOk").Enabled());
     EXPECT_TRUE(dialog.Cancel());
 }
 
@@ -189,8 +201,8 @@ TEST_F(ConfirmDialogTest, CancelButtonAndCloseBoxBothAnswerCancelled)
         dialog.ShowModal();
 
         EXPECT_TRUE(dialog.Cancel());
-        EXPECT_TRUE(dialog.cmdOk().Enabled());
-        EXPECT_FALSE(dialog.tmrCheck().Enabled());
+        EXPECT_TRUE(Button(dialog, "cmdOk").Enabled());
+        EXPECT_FALSE(tmrCheck(dialog).Enabled());
         dialog.Unload();
         EXPECT_TRUE(dialog.Cancel()); // the caller's unload changes nothing
     }

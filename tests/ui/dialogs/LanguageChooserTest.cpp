@@ -1,5 +1,6 @@
 // Risk: the language chooser lists the wrong languages, changes the program language on Cancel, or takes the wrong one on Ok.
 #include "DialogPictures.h"
+#include "NamedChild.h"
 
 #include "app/Languages.h"
 #include "app/Messages.h"
@@ -24,6 +25,17 @@ QRect Pixels(double left, double top, double width, double height)
 {
     return QRect(platform::PixelsFromTwipsX(left), platform::PixelsFromTwipsY(top),
                  platform::PixelsFromTwipsX(width), platform::PixelsFromTwipsY(height));
+}
+
+// The chooser's controls, by their designed names.
+QListWidget& lstLanguage(const frmLumivaneLanguage& chooser)
+{
+    return testsupport::Child<QListWidget>(chooser, QStringLiteral("lstLanguage"));
+}
+
+QPushButton& Button(const frmLumivaneLanguage& chooser, const char* name)
+{
+    return testsupport::Child<QPushButton>(chooser, QLatin1String(name));
 }
 
 // The window's controls that Tab reaches, in the order it reaches them.
@@ -53,7 +65,7 @@ protected:
     {
         chooser.Display(1200, 900);
         QTimer::singleShot(0, &chooser, [&chooser, row, leave] {
-            QListWidget& list = chooser.lstLanguage();
+            QListWidget& list = lstLanguage(chooser);
             if (row >= 0)
                 QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(list.item(row)).center());
             leave();
@@ -71,12 +83,12 @@ TEST_F(LanguageChooserTest, ListsEveryLanguageInOrderWithTheCurrentOneSelected)
     EXPECT_FALSE(chooser.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
     EXPECT_FALSE(chooser.IsLoaded());
     EXPECT_EQ(chooser.size(), Pixels(0, 0, 2184, 2724).size());
-    EXPECT_EQ(chooser.lstLanguage().geometry(), Pixels(0, 0, 2172, 2148));
-    EXPECT_EQ(chooser.cmdOk().geometry(), Pixels(1320, 2280, 852, 372));
-    EXPECT_EQ(chooser.cmdCancel().geometry(), Pixels(0, 2280, 852, 372));
-    EXPECT_EQ(chooser.cmdOk().text(), "Ok");
-    EXPECT_EQ(chooser.cmdCancel().text(), "Cancel");
-    EXPECT_EQ(TabOrder(chooser), QList<QWidget*>({&chooser.lstLanguage(), &chooser.cmdOk(), &chooser.cmdCancel()}));
+    EXPECT_EQ(lstLanguage(chooser).geometry(), Pixels(0, 0, 2172, 2148));
+    EXPECT_EQ(Button(chooser, "cmdOk").geometry(), Pixels(1320, 2280, 852, 372));
+    EXPECT_EQ(Button(chooser, "cmdCancel").geometry(), Pixels(0, 2280, 852, 372));
+    EXPECT_EQ(Button(chooser, "cmdOk").text(), "Ok");
+    EXPECT_EQ(Button(chooser, "cmdCancel").text(), "Cancel");
+    EXPECT_EQ(TabOrder(chooser), QList<QWidget*>({&lstLanguage(chooser), &Button(chooser, "cmdOk"), &Button(chooser, "cmdCancel")}));
 
     const QSize size = chooser.size();
     chooser.Display(3000, 1500);
@@ -85,7 +97,7 @@ TEST_F(LanguageChooserTest, ListsEveryLanguageInOrderWithTheCurrentOneSelected)
     EXPECT_NEAR(chooser.Top(), 1500, platform::TwipsPerPixelY());
     EXPECT_EQ(chooser.size(), size);
 
-    QListWidget& list = chooser.lstLanguage();
+    QListWidget& list = lstLanguage(chooser);
     ASSERT_EQ(list.count(), modLumivane.LanguageCount());
     for (int i = 0; i < list.count(); ++i)
         EXPECT_EQ(list.item(i)->text(), modLumivane.Languages[i].Name) << i;
@@ -111,8 +123,8 @@ TEST_F(LanguageChooserTest, OkOrEnterTakesTheClickedLanguageAndMessagesFollowIt)
         std::function<void(frmLumivaneLanguage&)> leave;
     };
     const QList<Case> cases = {
-        {"Ok button", [](frmLumivaneLanguage& c) { QTest::mouseClick(&c.cmdOk(), Qt::LeftButton); }},
-        {"Enter in the list", [](frmLumivaneLanguage& c) { QTest::keyClick(&c.lstLanguage(), Qt::Key_Return); }},
+        {"Ok button", [](frmLumivaneLanguage& c) { QTest::mouseClick(&Button(c, "cmdOk"), Qt::LeftButton); }},
+        {"Enter in the list", [](frmLumivaneLanguage& c) { QTest::keyClick(&lstLanguage(c), Qt::Key_Return); }},
     };
     for (const Case& leaving : cases) {
         SCOPED_TRACE(leaving.name);
@@ -134,8 +146,8 @@ TEST_F(LanguageChooserTest, CancelEscAndTheCloseBoxKeepTheLanguage)
         std::function<void(frmLumivaneLanguage&)> leave;
     };
     const QList<Case> cases = {
-        {"Cancel button", [](frmLumivaneLanguage& c) { QTest::mouseClick(&c.cmdCancel(), Qt::LeftButton); }},
-        {"Esc in the list", [](frmLumivaneLanguage& c) { QTest::keyClick(&c.lstLanguage(), Qt::Key_Escape); }},
+        {"Cancel button", [](frmLumivaneLanguage& c) { QTest::mouseClick(&Button(c, "cmdCancel"), Qt::LeftButton); }},
+        {"Esc in the list", [](frmLumivaneLanguage& c) { QTest::keyClick(&lstLanguage(c), Qt::Key_Escape); }},
         {"close box", [](frmLumivaneLanguage& c) { c.close(); }},
     };
     for (const Case& leaving : cases) {
@@ -154,10 +166,10 @@ TEST_F(LanguageChooserTest, OkWithTheSelectionClearedKeepsTheLanguage)
     frmLumivaneLanguage chooser;
     Choose(chooser, -1, [&] {
         // Ctrl and a click on the selected entry leave no entry selected.
-        QListWidget& list = chooser.lstLanguage();
+        QListWidget& list = lstLanguage(chooser);
         QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::ControlModifier, list.visualItemRect(list.item(3)).center());
         EXPECT_TRUE(list.selectedItems().isEmpty());
-        QTest::mouseClick(&chooser.cmdOk(), Qt::LeftButton);
+        QTest::mouseClick(&Button(chooser, "cmdOk"), Qt::LeftButton);
     });
     EXPECT_FALSE(chooser.IsLoaded());
     EXPECT_EQ(modLumivane.Settings.LanguageIndex, 3);

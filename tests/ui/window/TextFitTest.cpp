@@ -251,9 +251,10 @@ protected:
             box.SetControls(text.Prompt(), AppTitle(),
                             captions.isEmpty() ? QStringList{GetMessage(Msg::Ok)} : captions);
             const QString where = QStringLiteral("message box ") + QLatin1String(text.Shows);
-            Drawn(box.Prompt().Caption());
-            Check(where, CutOf(box.Prompt()));
-            for (const controls::UnicodeButton* button : box.Buttons()) {
+            const auto& prompt = testsupport::Child<controls::UnicodeLabel>(box, QStringLiteral("lblPrompt"));
+            Drawn(prompt.Caption());
+            Check(where, CutOf(prompt));
+            for (const controls::UnicodeButton* button : testsupport::Elements<controls::UnicodeButton>(box, QStringLiteral("cmdChoice"), 1)) {
                 Drawn(button->Caption());
                 Check(where + QStringLiteral(" button ") + button->Caption(), CutOf(*button));
             }
@@ -339,7 +340,7 @@ protected:
     {
         ui::frmLumivaneLanguage chooser;
         chooser.Load();
-        const QListWidget& list = chooser.lstLanguage();
+        const auto& list = testsupport::Child<QListWidget>(chooser, QStringLiteral("lstLanguage"));
         ASSERT_EQ(list.count(), modLumivane.LanguageCount());
         for (int language = 0; language < list.count(); ++language) {
             modLumivane.Settings.LanguageIndex = language;
@@ -414,7 +415,7 @@ TEST(TextFitMeasure, SeesWhatTheMessageBoxCuts)
         lines.append(QStringLiteral("Line %1: gjpqy").arg(line));
     controls::frmVNXCustomMessage box;
     box.SetControls(lines.join(kLineEnd), QStringLiteral("Title"), {QStringLiteral("Ok")});
-    const controls::UnicodeLabel& prompt = box.Prompt();
+    const auto& prompt = testsupport::Child<controls::UnicodeLabel>(box, QStringLiteral("lblPrompt"));
     EXPECT_TRUE(CutOf(prompt).isEmpty()) << "seven lines fit: " << CutOf(prompt).toStdString();
 
     // Everything the label draws lies inside the measured text, whose last
@@ -438,8 +439,8 @@ TEST(TextFitMeasure, SeesWhatTheMessageBoxCuts)
     lines.append(QStringLiteral("The eighth line"));
     controls::frmVNXCustomMessage tooLong;
     tooLong.SetControls(lines.join(kLineEnd), QStringLiteral("Title"), {QStringLiteral("Wiederholen Sie")});
-    EXPECT_FALSE(CutOf(tooLong.Prompt()).isEmpty());
-    EXPECT_FALSE(CutOf(*tooLong.Buttons().constFirst()).isEmpty());
+    EXPECT_FALSE(CutOf(testsupport::Child<controls::UnicodeLabel>(tooLong, QStringLiteral("lblPrompt"))).isEmpty());
+    EXPECT_FALSE(CutOf(testsupport::Child<controls::UnicodeButton>(tooLong, QStringLiteral("cmdChoice_1"))).isEmpty());
     tooLong.Unload();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
