@@ -1,5 +1,7 @@
 #include "platform/core/FileSystem.h"
 
+#include "platform/core/Logging.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -17,11 +19,13 @@ bool FileExists(const QString& path)
 std::optional<QByteArray> ReadWholeFile(const QString& path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    if (file.open(QIODevice::ReadOnly))
+        bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        qCWarning(lcCore, "Cannot read %s: %s", qUtf8Printable(path), qUtf8Printable(file.errorString()));
         return std::nullopt;
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
+    }
     return bytes;
 }
 
@@ -30,13 +34,12 @@ bool WriteFileAtomically(const QString& path, const QByteArray& bytes)
     // Unbuffered, so a short write shows in write()'s result: a buffered
     // QSaveFile can fail its final flush and still commit a truncated file.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    const bool written = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && file.write(bytes) == bytes.size();
+    if (written && file.commit())
+        return true;
+    qCWarning(lcCore, "Cannot write %s: %s", qUtf8Printable(path), qUtf8Printable(file.errorString()));
+    file.cancelWriting();
+    return false;
 }
 
 } // namespace platform

@@ -6,7 +6,7 @@
 namespace platform {
 
 // Starts the desktop's opener (xdg-open) for `path` and does not wait; a
-// missing opener or document goes unreported.
+// missing opener is only logged, a missing document goes unreported.
 void ShellOpen(const QString& path);
 
 } // namespace platform

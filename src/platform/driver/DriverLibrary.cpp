@@ -1,5 +1,7 @@
 #include "platform/driver/DriverLibrary.h"
 
+#include "platform/core/Logging.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -36,12 +38,17 @@ void* Handle()
     if (library.handle)
         return library.handle;
     const QString path = DriverLibraryPath();
-    if (!QFileInfo(path).isFile())
+    if (!QFileInfo(path).isFile()) {
+        qCWarning(lcDriver, "No driver library at %s", qUtf8Printable(path));
         throw DriverUnavailable(DriverFault::FileMissing, path);
+    }
     // A path with "/" is opened as given, never searched for.
     library.handle = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
-    if (!library.handle)
-        throw DriverUnavailable(DriverFault::CannotLoad, QString::fromLocal8Bit(dlerror()));
+    if (!library.handle) {
+        const QString reason = QString::fromLocal8Bit(dlerror());
+        qCWarning(lcDriver, "Cannot load the driver library: %s", qUtf8Printable(reason));
+        throw DriverUnavailable(DriverFault::CannotLoad, reason);
+    }
     return library.handle;
 }
 
@@ -52,8 +59,10 @@ Function* Bind(const char* name)
     void* function = functions.value(QByteArray(name));
     if (!function) {
         function = dlsym(Handle(), name);
-        if (!function)
+        if (!function) {
+            qCWarning(lcDriver, "The driver library %s has no function %s", qUtf8Printable(DriverLibraryPath()), name);
             throw DriverUnavailable(DriverFault::MissingFunction, QString::fromLatin1(name));
+        }
         functions.insert(QByteArray(name), function);
     }
     return reinterpret_cast<Function*>(function);

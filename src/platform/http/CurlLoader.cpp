@@ -8,10 +8,9 @@
 // reported as not sent.
 
 #include "platform/core/LibraryFunctions.h"
+#include "platform/core/Logging.h"
 
 #include <curl/curl.h>
-
-#include <QtGlobal>
 
 #include <cstdarg>
 #include <optional>
@@ -41,7 +40,7 @@ std::optional<Curl> Load()
 {
     QLibrary library(QStringLiteral("curl"), 4); // stays loaded: QLibrary never unloads on its own
     if (!library.load()) {
-        qWarning("HTTP is unavailable: %s", qPrintable(library.errorString()));
+        qCWarning(platform::lcHttp, "HTTP is unavailable: %s", qUtf8Printable(library.errorString()));
         return std::nullopt;
     }
     Curl curl{};
@@ -65,7 +64,7 @@ std::optional<Curl> Load()
     bind(curl.slist_append, "curl_slist_append");
     bind(curl.slist_free_all, "curl_slist_free_all");
     if (!complete) {
-        qWarning("HTTP is unavailable: %s", qPrintable(library.errorString()));
+        qCWarning(platform::lcHttp, "HTTP is unavailable: %s", qUtf8Printable(library.errorString()));
         library.unload();
         return std::nullopt;
     }

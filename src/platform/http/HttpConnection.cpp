@@ -1,6 +1,7 @@
 #include "platform/http/HttpConnection.h"
 
 #include "platform/core/AnsiCodec.h"
+#include "platform/core/Logging.h"
 
 #include <curl/curl.h>
 
@@ -184,6 +185,7 @@ struct HttpConnection::Handles {
     CURLM* multi = nullptr; // keeps the connection open between requests
     CURL* easy = nullptr;
     bool sending = false;
+    char reason[CURL_ERROR_SIZE] = {}; // libcurl's words for a failed transfer
     ~Handles()
     {
         if (easy)
@@ -225,8 +227,11 @@ HttpOutcome HttpConnection::Send(const HttpRequest& request, const HttpPieceHand
         handles_->easy = curl_easy_init();
     CURLM* multi = handles_->multi;
     CURL* easy = handles_->easy;
-    if (!multi || !easy || handles_->sending)
+    if (!multi || !easy || handles_->sending) {
+        qCWarning(lcHttp, "%s %s not sent: %s", request.Method.constData(), request.Object.constData(),
+                  handles_->sending ? "another request is running on the connection" : "no libcurl");
         return HttpOutcome::NotSent;
+    }
     handles_->sending = true;
     const std::unique_ptr<bool, void (*)(bool*)> sendingEnds(&handles_->sending, [](bool* b) { *b = false; });
     curl_easy_reset(easy);
@@ -234,6 +239,8 @@ HttpOutcome HttpConnection::Send(const HttpRequest& request, const HttpPieceHand
     Transfer transfer;
     transfer.easy = easy;
     transfer.onPiece = &onPiece;
+    char* reason = handles_->reason;
+    reason[0] = '\0';
 
     const QByteArray url = "http://" + address_.Host + ':' + QByteArray::number(address_.Port)
                            + EscapeObject(request.Object);
@@ -241,6 +248,7 @@ HttpOutcome HttpConnection::Send(const HttpRequest& request, const HttpPieceHand
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http");
     curl_easy_setopt(easy, CURLOPT_USERAGENT, session_.Agent.constData());
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, reason);
     curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, static_cast<long>(kHttpPieceSize));
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(session_.Timeouts.ConnectMs));
     curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, OnConnected);
@@ -322,6 +330,9 @@ HttpOutcome HttpConnection::Send(const HttpRequest& request, const HttpPieceHand
         return HttpOutcome::Stopped;
     if (!stalled && result == CURLE_OK)
         return transfer.statusCode >= 400 ? HttpOutcome::ErrorPage : HttpOutcome::Complete;
+    qCWarning(lcHttp, "%s %s %s: %s", method.constData(), url.constData(),
+              transfer.headersDone ? "cut short" : "not sent",
+              stalled ? "no byte within the stall time-out" : reason[0] ? reason : "transfer failed");
     return transfer.headersDone ? HttpOutcome::CutShort : HttpOutcome::NotSent;
 }
 

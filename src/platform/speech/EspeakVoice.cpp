@@ -1,10 +1,10 @@
 #include "platform/speech/EspeakVoice.h"
 
+#include "platform/core/Logging.h"
 #include "platform/speech/EspeakLibrary.h"
 #include "platform/speech/SoundDevice.h"
 
 #include <QByteArray>
-#include <QtGlobal>
 
 #include <algorithm>
 #include <atomic>
@@ -182,7 +182,7 @@ private:
         QString error;
         library_ = StartedEngine(ReceiveSamples, &error);
         if (!library_) {
-            qWarning("Speech is unavailable: %s", qPrintable(error));
+            qCWarning(lcSpeech, "Speech is unavailable: %s", qUtf8Printable(error));
             std::lock_guard lock(mutex_);
             engineError_ = error;
             return false;

@@ -1,5 +1,7 @@
 #include "platform/speech/SoundDevice.h"
 
+#include "platform/core/Logging.h"
+
 namespace platform::speech {
 
 SoundDevice::SoundDevice(const EspeakLibrary& library, int sampleRate) : library_(library), sampleRate_(sampleRate) {}
@@ -18,8 +20,13 @@ bool SoundDevice::Write(const int16_t* samples, int count)
         if (!device_)
             device_ = library_.CreateAudioDevice(nullptr, "Lumivane", "Speech");
         open_ = device_ && library_.AudioOpen(device_, AUDIO_OBJECT_FORMAT_S16LE, uint32_t(sampleRate_), 1) == 0;
-        if (!open_)
+        if (!open_) {
+            // Told once: without a sound device every phrase would say it.
+            if (!toldUnavailable_)
+                qCWarning(lcSpeech, "No sound device could be opened; the phrases go unheard");
+            toldUnavailable_ = true;
             return false;
+        }
     }
     if (library_.AudioWrite(device_, samples, size_t(count) * sizeof(int16_t)) == 0)
         return true;

@@ -24,6 +24,7 @@ private:
     int sampleRate_;
     audio_object* device_ = nullptr;
     bool open_ = false;
+    bool toldUnavailable_ = false;
 };
 
 } // namespace platform::speech

@@ -1,5 +1,7 @@
 // Risk: the loader confuses a missing library file with one it cannot load or
-// one that lacks a function, or loads from the wrong folder.
+// one that lacks a function, loads from the wrong folder, or fails without a
+// trace of why.
+#include "LogCapture.h"
 #include "SimUnit.h"
 
 #include "platform/driver/DriverLibrary.h"
@@ -41,6 +43,7 @@ TEST(DriverLibrary, MissingFileAndUnloadableFileAreToldApart)
 {
     SimUnit unit;
     QTemporaryDir folder;
+    testsupport::LogCapture log;
     platform::SetDriverFolder(folder.path());
     EXPECT_EQ(FaultOfBulkOpen(), platform::DriverFault::FileMissing);
 
@@ -49,12 +52,18 @@ TEST(DriverLibrary, MissingFileAndUnloadableFileAreToldApart)
     corrupt.write("\x7F" "ELF but not really a library");
     corrupt.close();
     EXPECT_EQ(FaultOfBulkOpen(), platform::DriverFault::CannotLoad);
+
+    const QStringList warnings = log.Warnings("lumivane.platform.driver");
+    ASSERT_EQ(warnings.size(), 2);
+    EXPECT_EQ(warnings[0], "No driver library at " + corrupt.fileName());
+    EXPECT_TRUE(warnings[1].startsWith("Cannot load the driver library: ")) << warnings[1].toStdString();
 }
 
 TEST(DriverLibrary, EachFunctionIsBoundOnItsOwnFirstCall)
 {
     SimUnit unit;
     unit.InitPlugged();
+    testsupport::LogCapture log;
     platform::SetDriverFolder(SimUnit::WithoutKillGpsFolder());
     ASSERT_EQ(drv::BulkOpen(), 0) << "the library loads and serves what it has";
     try {
@@ -64,6 +73,8 @@ TEST(DriverLibrary, EachFunctionIsBoundOnItsOwnFirstCall)
         EXPECT_EQ(error.Fault(), platform::DriverFault::MissingFunction);
     }
     EXPECT_EQ(drv::BulkClose(), 0) << "still usable after a missing function";
+    EXPECT_EQ(log.Warnings("lumivane.platform.driver"),
+              QStringList({"The driver library " + platform::DriverLibraryPath() + " has no function killGPS"}));
     EXPECT_EQ(unit.Log(), QStringList({"BulkOpen -> 0", "BulkClose -> 0"}));
 }
 

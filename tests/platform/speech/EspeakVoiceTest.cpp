@@ -1,5 +1,5 @@
 // Risk: the voice blocks the window while its engine or sound output is busy, keeps talking over a new phrase,
-// reads markup aloud, ignores the volume, or stops the program when espeak-ng cannot start.
+// reads markup aloud, ignores the volume, or stops the program or falls silent unexplained when espeak-ng cannot start.
 #include "HeldSoundOutput.h"
 
 #include "platform/speech/EspeakVoice.h"
@@ -205,7 +205,8 @@ TEST(EspeakVoiceStart, OneVoiceHoldsTheEngine)
 TEST(EspeakVoiceStartDeathTest, MissingVoiceDataLeavesTheVoiceSilentAndTheNextVoiceStartsTheEngine)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(SpeakWithoutVoiceDataThenWithIt(), ::testing::ExitedWithCode(0), "Speech is unavailable");
+    EXPECT_EXIT(SpeakWithoutVoiceDataThenWithIt(), ::testing::ExitedWithCode(0),
+                "lumivane.platform.speech: Speech is unavailable");
 }
 
 TEST(EspeakVoiceThread, APurgeCutsOffThePhraseBeingSpokenAndNoCallWaitsForTheSoundOutput)
