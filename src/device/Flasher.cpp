@@ -3,6 +3,7 @@
 #include "app/Languages.h"
 #include "app/Messages.h"
 #include "app/NumberText.h"
+#include "device/Logging.h"
 #include "device/UsbMessageHandler.h"
 #include "package/FYXclass.h"
 #include "package/Progress.h"
@@ -76,9 +77,13 @@ bool WriteWithTries(int32_t block, const char* data, int32_t length)
     bool linkOpen = true;
     for (;;) {
         for (int tries = 0; linkOpen && tries < kTriesPerRound; ++tries) {
-            if (driver::flashCmd(block, bytes, length) == 0)
+            const int32_t result = driver::flashCmd(block, bytes, length);
+            if (result == 0)
                 return true;
+            qCWarning(lcDevice, "Writing %d bytes to block %d failed: the driver gave %d", length, block, result);
         }
+        if (!linkOpen)
+            qCWarning(lcDevice, "The link to the unit did not open again for block %d", block);
         if (!AskToRetry(block))
             return false;
         // The unit may have been pulled out and put back before the answer;

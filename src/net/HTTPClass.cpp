@@ -1,5 +1,6 @@
 #include "net/HTTPClass.h"
 
+#include "net/Logging.h"
 #include "platform/core/AnsiCodec.h"
 #include "platform/core/MessageLoop.h"
 
@@ -83,7 +84,10 @@ bool HTTPClass::OpenHTTP(const QString& server, int32_t /*port*/, const QString&
                          const QString& password)
 {
     CloseHTTP();
+    server_ = server;
     connection_ = platform::HttpConnection::Open(session_, server, userName, password);
+    if (!connection_)
+        qCWarning(net::lcNet, "Not a server name: \"%s\"", qUtf8Printable(server));
     return connection_ != nullptr;
 }
 
@@ -97,6 +101,12 @@ void HTTPClass::SetTimeouts(const platform::HttpTimeouts& timeouts)
 void HTTPClass::CloseHTTP()
 {
     connection_.reset();
+}
+
+void HTTPClass::WarnFailed(const QString& method, const QString& file, const char* why) const
+{
+    qCWarning(net::lcNet, "%s %s on %s: %s (status %d)", qUtf8Printable(method.toUpper()), qUtf8Printable(file),
+              qUtf8Printable(server_), why, static_cast<int>(status_));
 }
 
 void HTTPClass::RaiseProgress(qint64 amount)
@@ -132,7 +142,7 @@ QString HTTPClass::SendRequest(QString file, const QString& method, const QStrin
     if (connection_) {
         qint64 received = 0;
         const platform::HttpOutcome outcome =
-            Send(std::move(file), method, reload, [&](QByteArrayView piece, qint64 announcedLength) {
+            Send(file, method, reload, [&](QByteArrayView piece, qint64 announcedLength) {
                 received += piece.size();
                 beyondLimit = textLimit_ >= 0 && (announcedLength > textLimit_ || received > textLimit_);
                 if (beyondLimit)
@@ -145,14 +155,17 @@ QString HTTPClass::SendRequest(QString file, const QString& method, const QStrin
         if (outcome == platform::HttpOutcome::NotSent) {
             platform::DoEvents();
             status_ = HttpStatus::Failed;
+            WarnFailed(method, file, "no reply");
         } else {
             // A reply cut short is kept as far as it came.
             RaiseProgress(text.size());
             platform::DoEvents();
         }
     }
-    if (beyondLimit)
+    if (beyondLimit) {
+        WarnFailed(method, file, "the reply is longer than the bound, so it counts as none");
         return QString();
+    }
 
     const bool denied = text.contains(QLatin1String("<TITLE>401"), Qt::CaseInsensitive)
                         || text.contains(QLatin1String("<TITLE>403"), Qt::CaseInsensitive);
@@ -161,8 +174,10 @@ QString HTTPClass::SendRequest(QString file, const QString& method, const QStrin
         status_ = HttpStatus::Unauthorised;
     if (missing)
         status_ = HttpStatus::Failed;
-    if (denied || missing)
+    if (denied || missing) {
+        WarnFailed(method, file, missing ? "a 404 page" : "a 401 or 403 page");
         text.clear();
+    }
     return text;
 }
 
@@ -174,7 +189,7 @@ qint64 HTTPClass::ReceiveBytes(QString file, const QString& method, bool reload,
         return -1;
     qint64 total = 0;
     const platform::HttpOutcome outcome =
-        Send(std::move(file), method, reload, [&](QByteArrayView piece, qint64 announcedLength) {
+        Send(file, method, reload, [&](QByteArrayView piece, qint64 announcedLength) {
             if (!take(piece, announcedLength))
                 return false;
             total += piece.size();
@@ -183,13 +198,16 @@ qint64 HTTPClass::ReceiveBytes(QString file, const QString& method, bool reload,
         });
     if (outcome == platform::HttpOutcome::NotSent) {
         status_ = HttpStatus::Failed;
+        WarnFailed(method, file, "no reply");
         return -1;
     }
     RaiseProgress(total);
     // Bytes stored under a final name must be the file itself: a reply cut
     // short or an error page (a missing file's 404) counts as no reply.
-    if (outcome == platform::HttpOutcome::CutShort || outcome == platform::HttpOutcome::ErrorPage)
+    if (outcome == platform::HttpOutcome::CutShort || outcome == platform::HttpOutcome::ErrorPage) {
         status_ = HttpStatus::Failed;
+        WarnFailed(method, file, outcome == platform::HttpOutcome::CutShort ? "the reply was cut short" : "an error page");
+    }
     return outcome == platform::HttpOutcome::Complete ? total : -1;
 }
 

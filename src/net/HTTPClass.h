@@ -93,8 +93,11 @@ private:
     // `take` took every piece, else -1; sets Status.
     qint64 ReceiveBytes(QString file, const QString& method, bool reload, const platform::HttpPieceHandler& take);
     void RaiseProgress(qint64 amount);
+    // Tells why a request did not give its reply, with the status it set.
+    void WarnFailed(const QString& method, const QString& file, const char* why) const;
 
     platform::HttpSession session_;
+    QString server_; // as given to OpenHTTP, for the warnings
     // Shared with a running request, so a handler that reopens or closes the
     // object while the request yields cannot pull the connection from under it.
     std::shared_ptr<platform::HttpConnection> connection_;

@@ -1,10 +1,12 @@
-// Risk: a download that fails part-way, or that the disk refuses, is left on disk as if it were the file.
+// Risk: a download that fails part-way, or that the disk refuses, is left on disk as if it were the file,
+// or fails without a trace of why.
 #include "net/FileDownload.h"
 
 #include "net/HTTPClass.h"
 #include "platform/core/StreamedFile.h"
 
 #include "HttpTestServer.h"
+#include "LogCapture.h"
 
 #include <QDir>
 #include <QFile>
@@ -72,16 +74,20 @@ TEST_F(FileDownloadTest, AFailedDownloadLeavesNoFile)
         const char* name;
         QString file;
         std::function<void()> arrange;
+        const char* warning; // the one warning it leaves under lumivane.net
     } cases[] = {
-        {"cut short", QStringLiteral("/file.bin?cut=300000"), [] {}},
-        {"stalled", QStringLiteral("/file.bin?stall=300000"), [] {}},
-        {"missing (404 page)", QStringLiteral("/missing.bin"), [] {}},
-        {"empty", QStringLiteral("/empty.bin"), [] {}},
-        {"first write refused", QStringLiteral("/file.bin"), [] { platform::FailFileWritesAfter(0); }},
-        {"a later write refused", QStringLiteral("/file.bin"), [] { platform::FailFileWritesAfter(2); }},
+        {"cut short", QStringLiteral("/file.bin?cut=300000"), [] {}, "cut short"},
+        {"stalled", QStringLiteral("/file.bin?stall=300000"), [] {}, "cut short"},
+        {"missing (404 page)", QStringLiteral("/missing.bin"), [] {}, "an error page"},
+        {"empty", QStringLiteral("/empty.bin"), [] {}, "is empty"},
+        {"first write refused", QStringLiteral("/file.bin"), [] { platform::FailFileWritesAfter(0); },
+         "Cannot write the download"},
+        {"a later write refused", QStringLiteral("/file.bin"), [] { platform::FailFileWritesAfter(2); },
+         "Cannot write the download"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        testsupport::LogCapture log;
         QFile earlier(target);
         ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
         earlier.write("an earlier download");
@@ -90,6 +96,9 @@ TEST_F(FileDownloadTest, AFailedDownloadLeavesNoFile)
         EXPECT_FALSE(net::DownloadToFile(http, c.file, target));
         EXPECT_FALSE(QFile::exists(target));
         EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+        const QStringList warnings = log.Warnings("lumivane.net");
+        ASSERT_EQ(warnings.size(), 1) << warnings.join('\n').toStdString();
+        EXPECT_TRUE(warnings[0].contains(QLatin1String(c.warning))) << warnings[0].toStdString();
         platform::FailFileWritesAfter(std::nullopt);
     }
 }

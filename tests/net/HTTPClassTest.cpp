@@ -1,9 +1,10 @@
 // Risk: update lists and downloads come back wrong, with a wrong status or
-// progress, a truncated download is taken for a whole one, or a reply far
-// longer than a list is read whole.
+// progress, a truncated download is taken for a whole one, a reply far
+// longer than a list is read whole, or a failed request leaves no trace.
 #include "net/HTTPClass.h"
 
 #include "HttpTestServer.h"
+#include "LogCapture.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -295,11 +296,16 @@ TEST_F(HTTPClassTest, ServerThatRefusesOrNeverAnswersIsAFailedSend)
         const QStringList parts = target.split('|');
         ASSERT_TRUE(http.OpenHTTP(parts[0], 80, QString(), QString()));
         events.clear();
+        testsupport::LogCapture log;
         EXPECT_EQ(http.SendRequest(parts[1]), "");
         EXPECT_EQ(http.Status(), HttpStatus::Failed);
         EXPECT_TRUE(http.SendRequestBinary(parts[1]).isEmpty());
         EXPECT_EQ(http.Status(), HttpStatus::Failed);
         EXPECT_TRUE(events.isEmpty()) << target.toStdString();
+        // Each failed send is told twice: the client's status, and libcurl's reason.
+        const QString told = "GET " + parts[1] + " on " + parts[0] + ": no reply (status -1)";
+        EXPECT_EQ(log.Warnings("lumivane.net"), QStringList({told, told}));
+        EXPECT_EQ(log.Warnings("lumivane.platform.http").size(), 2);
     }
 }
 

@@ -70,10 +70,12 @@ qint64 StreamedFile::writeData(const char* data, qint64 length)
 {
     if (!NextWriteSucceeds()) {
         setErrorString(QStringLiteral("Write failed"));
+        writeFailed_ = true;
         return -1;
     }
     const qint64 offset = pos();
     const qint64 written = QFile::writeData(data, length);
+    writeFailed_ = writeFailed_ || written != length;
     // Starts writing the piece back now, so the final flush waits for little.
     if (written > 0)
         ::sync_file_range(handle(), offset, written, SYNC_FILE_RANGE_WRITE);

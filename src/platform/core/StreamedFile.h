@@ -27,12 +27,15 @@ public:
     bool Commit();
     // Closes the file and removes it.
     void Discard();
+    // True once a write has not taken all its bytes (errorString() tells why).
+    bool WriteFailed() const { return writeFailed_; }
 
 protected:
     qint64 writeData(const char* data, qint64 length) override;
 
 private:
     bool created_ = false;
+    bool writeFailed_ = false;
 };
 
 // Test seam for failing writes: after `writes` more writes into streamed

@@ -2,6 +2,7 @@
 
 #include "platform/core/AnsiCodec.h"
 #include "platform/core/FileSystem.h"
+#include "ui/updates/Logging.h"
 #include "ui/updates/ProgramUpdate.h"
 
 #include <QProcess>
@@ -55,7 +56,12 @@ bool WriteUpdateScript(const QList<ProgramListEntry>& list,
                        const QString& folder, const QString& programName)
 {
     const std::optional<QByteArray> script = UpdateScriptText(list, folder, programName);
-    return script && platform::WriteFileAtomically(PathInFolder(folder, kUpdateScriptName), *script);
+    if (!script) {
+        qCWarning(ui::lcUi, "No update script: a path in %s cannot be written in the ANSI code page",
+                  qUtf8Printable(folder));
+        return false;
+    }
+    return platform::WriteFileAtomically(PathInFolder(folder, kUpdateScriptName), *script);
 }
 
 QString ScriptInterpreter(const QString& comspec, const QString& folder)
@@ -65,9 +71,11 @@ QString ScriptInterpreter(const QString& comspec, const QString& folder)
 
 bool StartUpdateScript(const QString& comspec, const QString& folder)
 {
-    return QProcess::startDetached(ScriptInterpreter(comspec, folder),
-                                   {QStringLiteral("/C"), PathInFolder(folder, kUpdateScriptName)},
-                                   folder);
+    const QString interpreter = ScriptInterpreter(comspec, folder);
+    if (QProcess::startDetached(interpreter, {QStringLiteral("/C"), PathInFolder(folder, kUpdateScriptName)}, folder))
+        return true;
+    qCWarning(ui::lcUi, "Cannot start the update script's interpreter %s", qUtf8Printable(interpreter));
+    return false;
 }
 
 } // namespace updates

@@ -3,6 +3,7 @@
 #include "app/FileUtils.h"
 #include "net/FileDownload.h"
 #include "package/FYXclass.h"
+#include "ui/updates/Logging.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -47,6 +48,9 @@ bool ReplaceWith(const QString& downloaded, const QString& finalPath)
     std::error_code error;
     std::filesystem::rename(std::filesystem::path(QFile::encodeName(downloaded).toStdString()),
                             std::filesystem::path(QFile::encodeName(finalPath).toStdString()), error);
+    if (error)
+        qCWarning(lcUi, "Cannot rename %s to %s: %s", qUtf8Printable(downloaded), qUtf8Printable(finalPath),
+                  error.message().c_str());
     return !error;
 }
 
@@ -58,7 +62,9 @@ bool DownloadPackage(HTTPClass& http, const PackageDownload& download)
         return false;
     if (const std::optional<QDateTime> listed = ListedFileTime(download.ListedDate))
         SetFileModifiedTime(download.DownloadPath, *listed);
-    if (IsPackageFile(download.DownloadPath) && ReplaceWith(download.DownloadPath, download.FinalPath))
+    if (!IsPackageFile(download.DownloadPath))
+        qCWarning(lcUi, "The download %s is no firmware package", qUtf8Printable(download.RequestPath));
+    else if (ReplaceWith(download.DownloadPath, download.FinalPath))
         return true;
     QFile::remove(download.DownloadPath);
     return false;

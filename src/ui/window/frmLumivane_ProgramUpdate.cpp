@@ -13,6 +13,7 @@
 #include "controls/QXProgress.h"
 #include "net/FileDownload.h"
 #include "net/HTTPClass.h"
+#include "ui/updates/Logging.h"
 #include "ui/updates/ProgramUpdate.h"
 #include "ui/updates/UpdateScript.h"
 
@@ -38,8 +39,10 @@ bool DownloadProgramFile(HTTPClass& http, const QString& serverPath, const QStri
     // A new program must be runnable once the script gives it its name.
     if (updates::KindOfProgramFile(entry.FileName) == updates::ProgramFileKind::Program) {
         QFile file(local);
-        if (!file.setPermissions(file.permissions() | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther))
+        if (!file.setPermissions(file.permissions() | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther)) {
+            qCWarning(lcUi, "Cannot make %s executable: %s", qUtf8Printable(local), qUtf8Printable(file.errorString()));
             return false;
+        }
     }
     if (const std::optional<QDateTime> stamp = updates::DownloadedFileTime(entry))
         SetFileModifiedTime(local, *stamp);
