@@ -99,6 +99,7 @@ int32_t QXProgress::HeadWidth() const
 void QXProgress::SetHeadWidth(int32_t width)
 {
     if (errorsOn_ && width < 0) {
+        // Fixed text: keep "Then".
         Refuse(QStringLiteral("Header Width Minimum Value Must Be Higher Then -1."));
         return;
     }
@@ -114,6 +115,7 @@ int32_t QXProgress::ImageRepStep() const
 void QXProgress::SetImageRepStep(int32_t step)
 {
     if (errorsOn_ && step < 1) {
+        // Fixed text: keep "Then".
         Refuse(QStringLiteral("ImageRepStep Value Must Be Higher Then 0."));
         return;
     }
@@ -261,21 +263,25 @@ bool QXProgress::ValidateValue(int32_t& value, Bound property)
     if (property == Bound::Min) {
         if (value < max_)
             return true;
+        // Fixed text: keep "Then".
         Refuse(QStringLiteral("The Minimum Value Must Be Less Then The Maximum Value."));
         return false;
     }
     if (property == Bound::Max) {
         if (value > min_)
             return true;
+        // Fixed text: keep "Then".
         Refuse(QStringLiteral("The Maximum Value Must Be More Then The Minimum Value."));
         return false;
     }
     if (value > max_) {
         value = max_;
+        // Fixed text: keep "Then" and "Boundry".
         Refuse(QStringLiteral("Value Is Higher Then Maximum Boundry."));
     }
     if (value < min_) {
         value = min_;
+        // Fixed text: keep "Then" and "Boundry".
         Refuse(QStringLiteral("Value Is Lower Then Minimum Boundry."));
     }
     return true;

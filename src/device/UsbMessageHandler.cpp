@@ -76,6 +76,7 @@ void ReportDriverFailure(const platform::DriverUnavailable& error, const QString
 
 void GetDllVersion(int32_t& major, int32_t& minor, int32_t& build)
 {
+    // Fixed text: the label keeps "DLLversion" as the message has always named it.
     Guard("vaneDriverGetDLLversion", OnDriverFailure::EndProgram, [&] { driver::getDllVersion(major, minor, build); });
 }
 

@@ -53,6 +53,8 @@ std::optional<int32_t> ContrastColor(int32_t level)
 
 QString ContrastSlider(int32_t level)
 {
+    // Fixed text: one blank after "Contrast", two after "Volume" below; with
+    // its track each fills the LCD row's 18 characters.
     return QStringLiteral("Contrast ") + Track(kHighestContrast, level);
 }
 

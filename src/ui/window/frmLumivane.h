@@ -213,7 +213,8 @@ private:
     static constexpr int kSpeechGapMs = 200;
     // The message box's answer for its first button, Yes where it asks yes or no.
     static constexpr int32_t kYesButton = 1;
-    // Said before a download powers the unit down.
+    // Said before a download powers the unit down. Fixed text: the phrase is
+    // spelled for the voice; keep "cun-serve".
     static inline const QString kPowerSavingPhrase = QStringLiteral("Turning unit off to cun-serve power.");
 
     // ---- Fields ------------------------------------------------------------

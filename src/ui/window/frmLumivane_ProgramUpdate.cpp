@@ -99,6 +99,7 @@ bool frmLumivane::DownloadAndInstallProgram()
         return false;
 
     platform::DoEvents();
+    // Fixed text: keep "Installling" with three l's.
     Say(QStringLiteral("Installling new program ..."));
     for (int step = 1; step <= kInstallSteps; ++step) {
         Progress[1]->SetValue(kInstallStepPercent * step);

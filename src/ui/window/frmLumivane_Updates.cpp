@@ -154,6 +154,7 @@ void frmLumivane::UpdateFirmware(const QString& offlineNote)
         return;
     }
     if (!usbMessageHandler::IsUnitConnected() && unit.FwMajor == 0 && unit.FwMinor == 0 && unit.FwBuild == 0) {
+        // Fixed text: the phrase is spelled for the voice; keep "up dates".
         EndUpdateRunWithFailure(QStringLiteral("The unit must be connected at least once before checking for up dates. "
                                                "Please turn on the unit, and try again."),
                                 GetMessage(Msg::UnitNeverConnected) + kLineEnd + GetMessage(Msg::TurnOnUnitToCheck));
@@ -235,6 +236,7 @@ void frmLumivane::FlashLocalPackage()
 {
     UpdateRun& run = modLumivane.Update;
     if (!usbMessageHandler::IsUnitConnected()) {
+        // Fixed text: the phrase is spelled for the voice; keep "flash-ing".
         EndUpdateRunWithFailure(QStringLiteral("Sorry, the unit must be connected before flash-ing the firmware. "
                                                "Please turn on the unit and try again."),
                                 GetMessage(Msg::UnitMustBeConnectedToFlash) + kLineEnd + kLineEnd
@@ -306,6 +308,7 @@ bool frmLumivane::EndUpdateRunIfBatteryTooLow()
 {
     if (!BatteryTooLowToFlash(modLumivane.Unit.BatteryVolts))
         return false;
+    // Fixed text: the phrase is spelled for the voice; keep "flash-ing".
     EndUpdateRunWithFailure(QStringLiteral("Sorry, battery level is too low to risk flash-ing the firmware"),
                             GetMessage(Msg::BatteryTooLowToFlash));
     return true;
@@ -316,6 +319,7 @@ void frmLumivane::ReportFlashSucceeded()
     ResumePolling();
     PowerDownAndSettle();
     WaitSpeechDone();
+    // Fixed text: keep the two blanks before "...".
     Say(QStringLiteral("Firmware Installed Successfully  ... Press Ok to continue."));
     ShowUpdateMessage(GetMessage(Msg::FirmwareInstalledSuccessfully) + kLineEnd + kLineEnd
                           + GetMessage(Msg::PressOkToContinue),
