@@ -13,29 +13,29 @@ INIline& INIlines::Add(const QString& group, const QString& section, const QStri
     item->SetGroup(group);
     item->SetSection(section);
     item->SetValue(value);
-    m_items.push_back(std::move(item));
-    return *m_items.back();
+    items_.push_back(std::move(item));
+    return *items_.back();
 }
 
 short INIlines::Clear()
 {
-    m_items.clear();
+    items_.clear();
     return 0;
 }
 
 INIline& INIlines::Item(int position) const
 {
-    return *m_items.at(static_cast<size_t>(position - 1));
+    return *items_.at(static_cast<size_t>(position - 1));
 }
 
 int INIlines::Count() const
 {
-    return static_cast<int>(m_items.size());
+    return static_cast<int>(items_.size());
 }
 
 void INIlines::Remove(int position)
 {
-    m_items.erase(m_items.begin() + (position - 1));
+    items_.erase(items_.begin() + (position - 1));
 }
 
 void INIfile::ParseLine(const QString& line, QString& key, QString& value)
@@ -63,7 +63,7 @@ void INIfile::ParseLine(const QString& line, QString& key, QString& value)
 
 void INIfile::LoadFile(const QString& fileName)
 {
-    m_lines.Clear();
+    lines_.Clear();
     if (!platform::FileExists(fileName))
         return;
     const std::optional<QByteArray> bytes = platform::ReadWholeFile(fileName);
@@ -86,7 +86,7 @@ void INIfile::LoadFile(const QString& fileName)
             continue;
         if (key.startsWith(u'['))
             group = key;
-        m_lines.Add(group, key, value);
+        lines_.Add(group, key, value);
     }
 }
 
@@ -100,10 +100,10 @@ QString INIfile::FormatLine(const INIline& item) const
     if (section.isEmpty())
         return group;
 
-    const QString key = m_ucaseSection ? LocaleUpper(section) : section;
-    QString line = QString(qMax(0, m_leadingSpaces), u' ') + key;
-    if (line.size() < m_equalPos - 1)
-        line += QString(m_equalPos - 1 - line.size(), u' ');
+    const QString key = ucaseSection_ ? LocaleUpper(section) : section;
+    QString line = QString(qMax(0, leadingSpaces_), u' ') + key;
+    if (line.size() < equalPos_ - 1)
+        line += QString(equalPos_ - 1 - line.size(), u' ');
     line += value.isEmpty() ? QStringLiteral("=") : QStringLiteral("= ") + value;
     // Reading keeps only kMaxLineLength characters of a line. A value that
     // filled the line it was read from goes without the layout's blanks, so
@@ -116,8 +116,8 @@ QString INIfile::FormatLine(const INIline& item) const
 bool INIfile::SaveFile(const QString& fileName) const
 {
     QString text;
-    const int count = qMin(m_lines.Count(), kMaxItems);
+    const int count = qMin(lines_.Count(), kMaxItems);
     for (int i = 1; i <= count; ++i)
-        text += FormatLine(m_lines.Item(i)) + QStringLiteral("\r\n");
+        text += FormatLine(lines_.Item(i)) + QStringLiteral("\r\n");
     return platform::WriteFileAtomically(fileName, platform::ToAnsi(text));
 }

@@ -10,17 +10,17 @@
 
 class INIline {
 public:
-    QString Group() const { return m_group; }
-    void SetGroup(const QString& group) { m_group = group; }
-    QString Section() const { return m_section; }
-    void SetSection(const QString& section) { m_section = section; }
-    QString Value() const { return m_value; }
-    void SetValue(const QString& value) { m_value = value; }
+    QString Group() const { return group_; }
+    void SetGroup(const QString& group) { group_ = group; }
+    QString Section() const { return section_; }
+    void SetSection(const QString& section) { section_ = section; }
+    QString Value() const { return value_; }
+    void SetValue(const QString& value) { value_ = value; }
 
 private:
-    QString m_group;
-    QString m_section;
-    QString m_value;
+    QString group_;
+    QString section_;
+    QString value_;
 };
 
 class INIlines {
@@ -34,11 +34,11 @@ public:
     // as the settings are rewritten whole.
     void Remove(int position);
 
-    auto begin() const { return m_items.begin(); }
-    auto end() const { return m_items.end(); }
+    auto begin() const { return items_.begin(); }
+    auto end() const { return items_.end(); }
 
 private:
-    std::vector<std::unique_ptr<INIline>> m_items;
+    std::vector<std::unique_ptr<INIline>> items_;
 };
 
 class INIfile {
@@ -47,18 +47,18 @@ public:
     static constexpr int kMaxLineLength = 32767;
     static constexpr int kMaxItems = 32767;
 
-    INIlines& Lines() { return m_lines; }
-    const INIlines& Lines() const { return m_lines; }
+    INIlines& Lines() { return lines_; }
+    const INIlines& Lines() const { return lines_; }
 
     // How lines are written: part of the model's interface, though every file
     // the program writes uses the defaults (keys as given, three leading
     // blanks, "=" in column 17).
-    bool UcaseSection() const { return m_ucaseSection; }
-    void SetUcaseSection(bool value) { m_ucaseSection = value; }
-    int LeadingSpaces() const { return m_leadingSpaces; }
-    void SetLeadingSpaces(int value) { m_leadingSpaces = value; }
-    int EqualPos() const { return m_equalPos; }
-    void SetEqualPos(int value) { m_equalPos = value; }
+    bool UcaseSection() const { return ucaseSection_; }
+    void SetUcaseSection(bool value) { ucaseSection_ = value; }
+    int LeadingSpaces() const { return leadingSpaces_; }
+    void SetLeadingSpaces(int value) { leadingSpaces_ = value; }
+    int EqualPos() const { return equalPos_; }
+    void SetEqualPos(int value) { equalPos_ = value; }
 
     // Replaces the lines with the file's; a missing or unreadable file leaves none.
     void LoadFile(const QString& fileName);
@@ -74,8 +74,8 @@ public:
 private:
     QString FormatLine(const INIline& item) const;
 
-    INIlines m_lines;
-    bool m_ucaseSection = false;
-    int m_leadingSpaces = 3;
-    int m_equalPos = 17;
+    INIlines lines_;
+    bool ucaseSection_ = false;
+    int leadingSpaces_ = 3;
+    int equalPos_ = 17;
 };
