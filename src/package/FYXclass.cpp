@@ -81,7 +81,7 @@ bool DataInsideFile(const FyxEntry& entry, int64_t fileSize)
 FYXclass::FYXclass()
 {
     ResetHeader();
-    m_files.resize(1);
+    files_.resize(1);
 }
 
 FYXclass::~FYXclass()
@@ -95,17 +95,17 @@ FYXclass::OpenResult FYXclass::OpenFile(QString filename)
     ResetHeader();
     if (!platform::FileExists(filename))
         return OpenResult::NoFile;
-    m_handle = platform::OpenNumberedFile(filename);
-    if (m_handle == 0)
+    handle_ = platform::OpenNumberedFile(filename);
+    if (handle_ == 0)
         return OpenResult::NoFile;
 
-    const std::optional<QByteArray> header = platform::ReadNumberedFile(m_handle, kFyxHeaderSize);
+    const std::optional<QByteArray> header = platform::ReadNumberedFile(handle_, kFyxHeaderSize);
     if (!header) {
         CloseFile();
         return OpenResult::NotAPackage;
     }
-    m_header = DecodeHeader(*header);
-    if (m_header.ID != QLatin1String("RS")) {
+    header_ = DecodeHeader(*header);
+    if (header_.ID != QLatin1String("RS")) {
         CloseFile();
         return OpenResult::NotAPackage;
     }
@@ -116,26 +116,26 @@ FYXclass::OpenResult FYXclass::OpenFile(QString filename)
         CloseFile();
         return OpenResult::NotAPackage;
     }
-    m_files = std::move(files);
-    m_language = LanguageFromFilename(filename);
+    files_ = std::move(files);
+    language_ = LanguageFromFilename(filename);
     return OpenResult::Opened;
 }
 
 FYXclass::CloseResult FYXclass::CloseFile()
 {
-    if (m_handle == 0)
+    if (handle_ == 0)
         return CloseResult::NothingOpen;
-    platform::CloseNumberedFile(m_handle);
-    m_handle = 0;
+    platform::CloseNumberedFile(handle_);
+    handle_ = 0;
     return CloseResult::Closed;
 }
 
 bool FYXclass::CheckCRC(int16_t index, ProgressBar& bar, int64_t& done, int64_t& total)
 {
-    if (m_handle == 0 || index < 1 || index > FileCount())
+    if (handle_ == 0 || index < 1 || index > FileCount())
         return false;
     const FyxEntry& entry = Entry(index);
-    if (!platform::SeekNumberedFile(m_handle, static_cast<int64_t>(entry.Pos) - 1))
+    if (!platform::SeekNumberedFile(handle_, static_cast<int64_t>(entry.Pos) - 1))
         return false;
 
     // zlib keeps the register complemented between calls, so chaining the
@@ -145,7 +145,7 @@ bool FYXclass::CheckCRC(int16_t index, ProgressBar& bar, int64_t& done, int64_t&
     int32_t remaining = entry.Len;
     while (remaining > 0) {
         const int32_t chunk = std::min(remaining, kCrcChunkSize);
-        const std::optional<QByteArray> bytes = platform::ReadNumberedFile(m_handle, chunk);
+        const std::optional<QByteArray> bytes = platform::ReadNumberedFile(handle_, chunk);
         if (!bytes)
             return false;
         crc = crc32(crc, reinterpret_cast<const Bytef*>(bytes->constData()), static_cast<uInt>(chunk));
@@ -159,33 +159,33 @@ bool FYXclass::CheckCRC(int16_t index, ProgressBar& bar, int64_t& done, int64_t&
 
 void FYXclass::ResetHeader()
 {
-    m_header.ID = QStringLiteral("**");
-    m_header.Major = 0;
-    m_header.Minor = 0;
-    m_header.Revision = 0;
-    m_header.Date = QString(kFyxDateLength, u' ');
-    m_header.Time = QString(kFyxTimeLength, u' ');
-    m_header.FileCount = 0;
+    header_.ID = QStringLiteral("**");
+    header_.Major = 0;
+    header_.Minor = 0;
+    header_.Revision = 0;
+    header_.Date = QString(kFyxDateLength, u' ');
+    header_.Time = QString(kFyxTimeLength, u' ');
+    header_.FileCount = 0;
 }
 
 const FyxEntry& FYXclass::Entry(int16_t index) const
 {
     static const FyxEntry none;
-    if (index < 1 || index > FileCount() || index >= m_files.size())
+    if (index < 1 || index > FileCount() || index >= files_.size())
         return none;
-    return m_files[index];
+    return files_[index];
 }
 
 bool FYXclass::ReadTable(QList<FyxEntry>& files)
 {
-    const int64_t fileSize = platform::NumberedFileSize(m_handle);
+    const int64_t fileSize = platform::NumberedFileSize(handle_);
     files.resize(FileCount() + 1);
     for (int index = 1; index <= FileCount(); ++index) {
-        const std::optional<QByteArray> nameLength = platform::ReadNumberedFile(m_handle, 1);
+        const std::optional<QByteArray> nameLength = platform::ReadNumberedFile(handle_, 1);
         if (!nameLength)
             return false;
         const int n = static_cast<uint8_t>(nameLength->at(0));
-        const std::optional<QByteArray> rest = platform::ReadNumberedFile(m_handle, n + kFyxEntryTailSize);
+        const std::optional<QByteArray> rest = platform::ReadNumberedFile(handle_, n + kFyxEntryTailSize);
         if (!rest)
             return false;
         files[index] = DecodeEntry(*rest, n);

@@ -27,19 +27,19 @@ public:
     FYXclass(const FYXclass&) = delete;
     FYXclass& operator=(const FYXclass&) = delete;
 
-    QString Language() const { return m_language; }
-    int16_t Handle() const { return m_handle; }
+    QString Language() const { return language_; }
+    int16_t Handle() const { return handle_; }
 
     // The header and file table as read, all of them, so a package can be
     // inspected whole; the flasher itself needs the version, the blocks,
     // positions and lengths.
-    QString FyxID() const { return m_header.ID; }
-    int16_t FyxMajor() const { return m_header.Major; }
-    int16_t FyxMinor() const { return m_header.Minor; }
-    int16_t FyxRevision() const { return m_header.Revision; }
-    QString FyxDate() const { return m_header.Date; }
-    QString FyxTime() const { return m_header.Time; }
-    int16_t FileCount() const { return m_header.FileCount; }
+    QString FyxID() const { return header_.ID; }
+    int16_t FyxMajor() const { return header_.Major; }
+    int16_t FyxMinor() const { return header_.Minor; }
+    int16_t FyxRevision() const { return header_.Revision; }
+    QString FyxDate() const { return header_.Date; }
+    QString FyxTime() const { return header_.Time; }
+    int16_t FileCount() const { return header_.FileCount; }
 
     // Entries are numbered 1 to FileCount(); other indices read as an empty
     // entry.
@@ -77,8 +77,8 @@ private:
     bool ReadTable(QList<FyxEntry>& files);
     static QString LanguageFromFilename(const QString& filename);
 
-    FyxHeader m_header;
-    QList<FyxEntry> m_files; // slot 0 is never filled
-    QString m_language;
-    int16_t m_handle = 0;
+    FyxHeader header_;
+    QList<FyxEntry> files_; // slot 0 is never filled
+    QString language_;
+    int16_t handle_ = 0;
 };
