@@ -229,7 +229,7 @@ private:
     float LastY = 0;
     int32_t PressedButton = 0;
     // Bars the gauge shows now; every path that clears the LCD draws it anew.
-    int32_t ShownGaugeBars = -1;
+    int32_t shownGaugeBars_ = -1;
     // What the next tmrMisc tick does.
     enum class MiscMode : int32_t { None = 0, StartUp = 1, RestoreRow4 = 2 };
     MiscMode MiscTimerMode = MiscMode::None;

@@ -184,14 +184,14 @@ void frmLumivane::DrawBatteryFrame()
 
 void frmLumivane::RedrawBatteryLevelIfChanged()
 {
-    if (BatteryBars(modLumivane.Unit.BatteryVolts) != ShownGaugeBars)
+    if (BatteryBars(modLumivane.Unit.BatteryVolts) != shownGaugeBars_)
         DrawBatteryLevel();
 }
 
 void frmLumivane::DrawBatteryLevel()
 {
     const int32_t bars = BatteryBars(modLumivane.Unit.BatteryVolts);
-    ShownGaugeBars = bars;
+    shownGaugeBars_ = bars;
     // The gauge fills from the bottom up, one dot row per bar.
     for (int32_t x = kGaugeLeft; x <= kGaugeRight; ++x) {
         for (int32_t y = kGaugeTop; y <= kGaugeBottom - bars; ++y)
