@@ -34,13 +34,14 @@ struct KeptSettings {
     QString Describe() const
     {
         const ProgramSettings& s = Settings;
-        return QStringList{
+        const QStringList lines{
             QStringLiteral("Top %1 Left %2 LcdLevel %3 SoundLevel %4").arg(s.WindowTop).arg(s.WindowLeft).arg(s.LcdLevel).arg(s.SoundLevel),
             QStringLiteral("AdminMode %1 Internet %2 Language %3").arg(s.AdminMode).arg(s.Internet).arg(s.LanguageIndex),
             QStringLiteral("sURL %1 [%2]").arg(ProgramListURLSet).arg(ProgramListURL),
             QStringLiteral("fURL %1 [%2]").arg(FirmwareListURLSet).arg(FirmwareListURL),
             QStringLiteral("FileVersion %1.%2.%3 Filename [%4]").arg(s.FileMajor).arg(s.FileMinor).arg(s.FileBuild).arg(s.FirmwareFileName),
-        }.join(u'\n');
+        };
+        return lines.join(u'\n');
     }
 };
 
