@@ -21,8 +21,7 @@ using sim::UnitState;
 
 constexpr int32_t kLibraryVersion[3] = {1, 4, 2};
 
-int32_t Run(const std::string& name, const std::string& arguments,
-            const std::function<int32_t(UnitSession&)>& body)
+int32_t Run(const std::string& name, const std::string& arguments, const std::function<int32_t(UnitSession&)>& body)
 {
     UnitSession session;
     if (!session.Ok())
@@ -38,9 +37,8 @@ int32_t Run(const std::string& name, const std::string& arguments,
 int32_t RunCommand(const std::string& name, const std::string& arguments,
                    const std::function<int32_t(UnitSession&)>& body)
 {
-    return Run(name, arguments, [&](UnitSession& session) {
-        return session.State().linkOpen ? body(session) : sim::kNoLink;
-    });
+    return Run(name, arguments,
+               [&](UnitSession& session) { return session.State().linkOpen ? body(session) : sim::kNoLink; });
 }
 
 bool InFlash(int64_t offset, int64_t length)
@@ -174,8 +172,7 @@ int32_t flashCmd(int32_t block, const unsigned char* data, int32_t length)
         }
         // Flash is erased a whole block at a time before it is written.
         const int64_t touched = (length + sim::kBlockSize - 1) / sim::kBlockSize * sim::kBlockSize;
-        if (!session.EraseFlash(offset, touched)
-            || !session.WriteFlash(offset, data, length))
+        if (!session.EraseFlash(offset, touched) || !session.WriteFlash(offset, data, length))
             return sim::kStateError;
         if (state.unplugAfterWrites > 0 && --state.unplugAfterWrites == 0) {
             state.unplugAfterWrites = -1;
@@ -187,15 +184,15 @@ int32_t flashCmd(int32_t block, const unsigned char* data, int32_t length)
 
 int32_t burnPageCmd(int32_t block, int32_t page, const unsigned char* data, int32_t length)
 {
-    const std::string arguments = "block=" + std::to_string(block) + " page=" + std::to_string(page)
-        + " len=" + std::to_string(length);
+    const std::string arguments =
+        "block=" + std::to_string(block) + " page=" + std::to_string(page) + " len=" + std::to_string(length);
     return RunCommand("burnPageCmd", arguments, [&](UnitSession& session) {
         const int64_t offset = (int64_t{block} * sim::kPagesPerBlock + page) * sim::kPageSize;
         if (!data || page < 0 || page >= sim::kPagesPerBlock || length < 1 || length > sim::kPageSize
             || !InFlash(offset, sim::kPageSize))
             return sim::kBadArgument;
         return session.EraseFlash(offset, sim::kPageSize) && session.WriteFlash(offset, data, length)
-            ? sim::kOk
-            : sim::kStateError;
+                   ? sim::kOk
+                   : sim::kStateError;
     });
 }

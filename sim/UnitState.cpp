@@ -72,18 +72,30 @@ UnitState ParseState(std::istream& in)
     UnitState s;
     std::string key;
     while (in >> key) {
-        if (key == "plugged") in >> s.plugged;
-        else if (key == "powered") in >> s.powered;
-        else if (key == "gps") in >> s.gps;
-        else if (key == "link_open") in >> s.linkOpen;
-        else if (key == "battery") in >> s.battery;
-        else if (key == "auto_on_seconds") in >> s.autoOnSeconds;
-        else if (key == "off_at_ms") in >> s.offAtMs;
-        else if (key == "fail_flash") in >> s.failFlash;
-        else if (key == "fail_open") in >> s.failOpen;
-        else if (key == "fail_battery") in >> s.failBattery;
-        else if (key == "unplug_after_writes") in >> s.unplugAfterWrites;
-        else in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+        if (key == "plugged")
+            in >> s.plugged;
+        else if (key == "powered")
+            in >> s.powered;
+        else if (key == "gps")
+            in >> s.gps;
+        else if (key == "link_open")
+            in >> s.linkOpen;
+        else if (key == "battery")
+            in >> s.battery;
+        else if (key == "auto_on_seconds")
+            in >> s.autoOnSeconds;
+        else if (key == "off_at_ms")
+            in >> s.offAtMs;
+        else if (key == "fail_flash")
+            in >> s.failFlash;
+        else if (key == "fail_open")
+            in >> s.failOpen;
+        else if (key == "fail_battery")
+            in >> s.failBattery;
+        else if (key == "unplug_after_writes")
+            in >> s.unplugAfterWrites;
+        else
+            in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
         if (!in)
             break;
     }
@@ -94,11 +106,10 @@ std::string FormatState(const UnitState& s)
 {
     std::ostringstream out;
     out.precision(17);
-    out << "plugged " << s.plugged << "\npowered " << s.powered << "\ngps " << s.gps
-        << "\nlink_open " << s.linkOpen << "\nbattery " << s.battery
-        << "\nauto_on_seconds " << s.autoOnSeconds << "\noff_at_ms " << s.offAtMs
-        << "\nfail_flash " << s.failFlash << "\nfail_open " << s.failOpen
-        << "\nfail_battery " << s.failBattery << "\nunplug_after_writes " << s.unplugAfterWrites << '\n';
+    out << "plugged " << s.plugged << "\npowered " << s.powered << "\ngps " << s.gps << "\nlink_open " << s.linkOpen
+        << "\nbattery " << s.battery << "\nauto_on_seconds " << s.autoOnSeconds << "\noff_at_ms " << s.offAtMs
+        << "\nfail_flash " << s.failFlash << "\nfail_open " << s.failOpen << "\nfail_battery " << s.failBattery
+        << "\nunplug_after_writes " << s.unplugAfterWrites << '\n';
     return out.str();
 }
 
@@ -132,8 +143,7 @@ int64_t NowMs()
 
 std::string UnitFolder()
 {
-    return EnvOr("LUMIVANE_UNIT_DIR",
-                 EnvOr("XDG_STATE_HOME", HomeFolder() + "/.local/state") + "/lumivane-unit");
+    return EnvOr("LUMIVANE_UNIT_DIR", EnvOr("XDG_STATE_HOME", HomeFolder() + "/.local/state") + "/lumivane-unit");
 }
 
 CallCounts CountCalls(const std::string& log)
@@ -152,8 +162,7 @@ CallCounts CountCalls(const std::string& log)
     return counts;
 }
 
-UnitSession::UnitSession()
-    : folder_(UnitFolder())
+UnitSession::UnitSession() : folder_(UnitFolder())
 {
     const std::string lockPath = Path("lock");
     lockFd_ = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
@@ -203,8 +212,8 @@ std::string UnitSession::Path(const char* name) const
 bool UnitSession::Save()
 {
     std::string text = FormatState(state_);
-    const bool unchanged = savedText_.starts_with(text)
-        && savedText_.find_first_not_of('\n', text.size()) == std::string::npos;
+    const bool unchanged =
+        savedText_.starts_with(text) && savedText_.find_first_not_of('\n', text.size()) == std::string::npos;
     if (unchanged)
         return true;
     if (stateFd_ < 0)

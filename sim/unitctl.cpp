@@ -40,8 +40,8 @@ const char* const kUsageText =
     "else ~/.local/state/lumivane-unit).\n";
 
 // The calls counted in the status, in the order they are listed.
-const char* const kCallNames[] = {"getDllVersion", "BulkOpen", "BulkClose", "versionCmd", "getBatteryLevel",
-                                  "getFlashCmd", "powerdownCmd", "killGPS", "flashCmd", "burnPageCmd"};
+const char* const kCallNames[] = {"getDllVersion", "BulkOpen",     "BulkClose", "versionCmd", "getBatteryLevel",
+                                  "getFlashCmd",   "powerdownCmd", "killGPS",   "flashCmd",   "burnPageCmd"};
 
 int Usage(const std::string& problem)
 {
@@ -200,8 +200,8 @@ int Status(UnitSession& session)
         std::snprintf(autoOn, sizeof autoOn, "%g", s.autoOnSeconds);
     const std::string unplugAfter = s.unplugAfterWrites >= 0 ? std::to_string(s.unplugAfterWrites) : "null";
 
-    std::printf("{\n  \"plugged\": %s,\n  \"powered\": %s,\n  \"gps\": %s,\n  \"link_open\": %s,\n",
-                flag(s.plugged), flag(s.powered), flag(s.gps), flag(s.linkOpen));
+    std::printf("{\n  \"plugged\": %s,\n  \"powered\": %s,\n  \"gps\": %s,\n  \"link_open\": %s,\n", flag(s.plugged),
+                flag(s.powered), flag(s.gps), flag(s.linkOpen));
     std::printf("  \"battery\": %g,\n  \"auto_on_seconds\": %s,\n", s.battery, autoOn);
     std::printf("  \"firmware\": \"%d.%d.%d\",\n", word(0), word(1), word(2));
     std::printf("  \"identity_marker\": %s,\n  \"serial\": %d,\n  \"language\": \"%04X\",\n",
@@ -267,24 +267,42 @@ int Dispatch(UnitSession& session, const std::vector<std::string>& args)
     if (command == "read" && expect(2))
         return Read(session, args[1], args[2]);
     if (command == "plug" && expect(0))
-        return Change(session, [](UnitState& s) { s.plugged = true; return kDone; });
+        return Change(session, [](UnitState& s) {
+            s.plugged = true;
+            return kDone;
+        });
     if (command == "unplug" && expect(0))
-        return Change(session, [](UnitState& s) { s.Unplug(); return kDone; });
+        return Change(session, [](UnitState& s) {
+            s.Unplug();
+            return kDone;
+        });
     if (command == "on" && expect(0))
-        return Change(session, [](UnitState& s) { s.SwitchOn(); return kDone; });
+        return Change(session, [](UnitState& s) {
+            s.SwitchOn();
+            return kDone;
+        });
     if (command == "off" && expect(0))
-        return Change(session, [](UnitState& s) { s.SwitchOff(sim::NowMs()); return kDone; });
+        return Change(session, [](UnitState& s) {
+            s.SwitchOff(sim::NowMs());
+            return kDone;
+        });
     if (command == "battery" && expect(1)) {
         const auto volts = ParseNumber(args[1], 0);
         if (!volts)
             return Usage("bad battery voltage: " + args[1]);
-        return Change(session, [&](UnitState& s) { s.battery = *volts; return kDone; });
+        return Change(session, [&](UnitState& s) {
+            s.battery = *volts;
+            return kDone;
+        });
     }
     if (command == "auto-on" && expect(1)) {
         const auto seconds = args[1] == "off" ? std::optional<double>(-1) : ParseNumber(args[1], 0);
         if (!seconds)
             return Usage("bad delay: " + args[1]);
-        return Change(session, [&](UnitState& s) { s.autoOnSeconds = *seconds; return kDone; });
+        return Change(session, [&](UnitState& s) {
+            s.autoOnSeconds = *seconds;
+            return kDone;
+        });
     }
     if (command == "fail" && expect(2)) {
         const std::map<std::string, int32_t UnitState::*> faults = {
@@ -293,7 +311,10 @@ int Dispatch(UnitSession& session, const std::vector<std::string>& args)
         const auto count = ParseInteger(args[2], 0, INT32_MAX);
         if (fault == faults.end() || !count)
             return Usage("expected fail flash|open|battery N");
-        return Change(session, [&](UnitState& s) { s.*(fault->second) = static_cast<int32_t>(*count); return kDone; });
+        return Change(session, [&](UnitState& s) {
+            s.*(fault->second) = static_cast<int32_t>(*count);
+            return kDone;
+        });
     }
     if (command == "unplug-after-writes" && expect(1)) {
         const auto count = args[1] == "off" ? std::optional<int64_t>(-1) : ParseInteger(args[1], 0, INT32_MAX);

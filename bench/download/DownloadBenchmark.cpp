@@ -113,8 +113,9 @@ Run OurDownload(const QString& server, const QString& site, const QString& folde
 double CurlDownload(const QString& server, const QString& output, const QString& name)
 {
     QProcess curl;
-    curl.start(QStringLiteral("curl"), {QStringLiteral("-s"), QStringLiteral("-o"), output, QStringLiteral("-w"),
-                                        QStringLiteral("%{time_total}"), QStringLiteral("http://%1/%2").arg(server, name)});
+    curl.start(QStringLiteral("curl"),
+               {QStringLiteral("-s"), QStringLiteral("-o"), output, QStringLiteral("-w"),
+                QStringLiteral("%{time_total}"), QStringLiteral("http://%1/%2").arg(server, name)});
     const bool ok = curl.waitForFinished(300000) && curl.exitStatus() == QProcess::NormalExit && curl.exitCode() == 0;
     if (output != QLatin1String("/dev/null"))
         QFile::remove(output);
@@ -144,7 +145,8 @@ int main(int argc, char** argv)
     for (qint64 mib : sizes) {
         const QString error = WritePackage(site, mib);
         if (!error.isEmpty()) {
-            std::fprintf(stderr, "cannot write the %lld MiB package: %s\n", static_cast<long long>(mib), qPrintable(error));
+            std::fprintf(stderr, "cannot write the %lld MiB package: %s\n", static_cast<long long>(mib),
+                         qPrintable(error));
             return 1;
         }
     }
@@ -189,8 +191,8 @@ int main(int argc, char** argv)
             ratios[mib].push_back(curlSeconds / run.seconds);
             ours[mib].push_back(run.seconds);
             peaks[mib].push_back(run.peakGrowthKiB / 1024.0);
-            std::printf("round %d, %3lld MiB: curl %.3f s, ours %.3f s (%.0f MiB/s), ratio %.2f, peak +%.1f MiB\n", round,
-                        static_cast<long long>(mib), curlSeconds, run.seconds, mib / run.seconds,
+            std::printf("round %d, %3lld MiB: curl %.3f s, ours %.3f s (%.0f MiB/s), ratio %.2f, peak +%.1f MiB\n",
+                        round, static_cast<long long>(mib), curlSeconds, run.seconds, mib / run.seconds,
                         curlSeconds / run.seconds, run.peakGrowthKiB / 1024.0);
         }
     }
@@ -206,7 +208,8 @@ int main(int argc, char** argv)
     const double peak64 = SpreadOf(peaks[64]).median;
     const double peak256 = SpreadOf(peaks[256]).median;
     const double growth = SpreadOf(ours[256]).median / SpreadOf(ours[64]).median;
-    std::printf("\ngoal: 64 MiB at 0.90x or more of curl -o FILE (median): %.2f   %s\n", ratio64, Verdict(ratio64 >= 0.9));
+    std::printf("\ngoal: 64 MiB at 0.90x or more of curl -o FILE (median): %.2f   %s\n", ratio64,
+                Verdict(ratio64 >= 0.9));
     std::printf("goal: peak memory growth +16 MiB or less for 64 and 256 MiB (medians): +%.1f, +%.1f   %s\n", peak64,
                 peak256, Verdict(peak64 <= 16 && peak256 <= 16));
     std::printf("goal: 256 MiB time / 64 MiB time 4.5x or less (medians): %.2f   %s\n", growth, Verdict(growth <= 4.5));

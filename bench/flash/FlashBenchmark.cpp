@@ -253,8 +253,8 @@ int main(int argc, char** argv)
         QByteArray held = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
         // The version page is the flasher's last write, over the boot area.
         const bool exact = held.size() == kFlashSize
-            && held.mid(kVersionPageOffset, 6) == QByteArray::fromHex("00020005012C")
-            && held.replace(kVersionPageOffset, 512, expected.mid(kVersionPageOffset, 512)) == expected;
+                           && held.mid(kVersionPageOffset, 6) == QByteArray::fromHex("00020005012C")
+                           && held.replace(kVersionPageOffset, 512, expected.mid(kVersionPageOffset, 512)) == expected;
         if (!run.ok || !exact)
             std::fprintf(stderr, "flash %s\n", run.ok ? "not byte-exact" : "failed");
         return run.ok && exact;

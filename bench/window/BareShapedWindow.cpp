@@ -28,10 +28,7 @@ protected:
 
 class Window : public QWidget {
 protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter(this).fillRect(rect(), QColor(60, 64, 72));
-    }
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor(60, 64, 72)); }
 };
 
 } // namespace

@@ -41,8 +41,9 @@ struct Figures {
 bool HasPaint(const QRect& area = {})
 {
     QScreen* screen = QGuiApplication::primaryScreen();
-    const QImage shot = area.isEmpty() ? screen->grabWindow(0).toImage()
-                                       : screen->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
+    const QImage shot = area.isEmpty()
+                            ? screen->grabWindow(0).toImage()
+                            : screen->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
     for (int y = 0; y < shot.height(); y += 2) {
         const auto* line = reinterpret_cast<const QRgb*>(shot.constScanLine(y));
         for (int x = 0; x < shot.width(); x += 2) {
@@ -260,7 +261,7 @@ int main(int argc, char** argv)
     PrintFigure("first paint", "ms", program, bare, &Figures::firstPaintMs, 2.0);
     PrintFigure("idle RSS", "MiB", program, bare, &Figures::residentMiB, 1.25);
     PrintFigure("idle CPU", "ms/min", program, bare, &Figures::cpuMsPerMinute, 1.5);
-    std::printf("Lumivane.exe without a unit: first paint %.1f ms, RSS %.1f MiB, CPU %.1f ms/min\n",
-                alone.firstPaintMs, alone.residentMiB, alone.cpuMsPerMinute);
+    std::printf("Lumivane.exe without a unit: first paint %.1f ms, RSS %.1f MiB, CPU %.1f ms/min\n", alone.firstPaintMs,
+                alone.residentMiB, alone.cpuMsPerMinute);
     return 0;
 }

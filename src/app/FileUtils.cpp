@@ -15,8 +15,7 @@ bool CloseWindowByTitle(const QString& title)
     return request == platform::WindowCloseRequest::Sent;
 }
 
-void SplitURL(const QString& location, QString& user, QString& password, QString& server, QString& path,
-              QString& file)
+void SplitURL(const QString& location, QString& user, QString& password, QString& server, QString& path, QString& file)
 {
     const QString text = QString(location).replace(QLatin1Char('\\'), QLatin1Char('/'));
     user.clear();

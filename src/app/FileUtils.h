@@ -20,8 +20,7 @@ bool CloseWindowByTitle(const QString& title);
 // as "/"): path starts with "/" and is empty when there is only one "/"; file
 // starts with "/". A location without any "/" gives empty parts. A server part
 // whose first ":" stands after its "@" (or that has no ":") stays whole.
-void SplitURL(const QString& location, QString& user, QString& password, QString& server, QString& path,
-              QString& file);
+void SplitURL(const QString& location, QString& user, QString& password, QString& server, QString& path, QString& file);
 
 // Stamps the existing file with `localTime`'s date and time of day, read as
 // local time; the access time stays. False when it could not be set.

@@ -32,8 +32,9 @@ int32_t LanguageFromUnitCode(const QString& word)
         const char* word;
         int32_t index;
     } kWords[] = {
-        {"454E", 0}, {"0000", 0}, {"FFFF", 0}, {"4445", 1}, {"4954", 2},
-        {"4652", 3}, {"4553", 4}, {"5255", 5}, {"2A2A", kAnyLanguage},
+        {"454E", 0}, {"0000", 0}, {"FFFF", 0},
+        {"4445", 1}, {"4954", 2}, {"4652", 3},
+        {"4553", 4}, {"5255", 5}, {"2A2A", kAnyLanguage},
     };
     for (const auto& entry : kWords) {
         if (word == QLatin1String(entry.word))

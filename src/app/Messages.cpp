@@ -56,11 +56,16 @@ QString Ansi(std::initializer_list<unsigned char> codes)
 QString RussianLcdWord(Msg id)
 {
     switch (id) {
-    case Msg::Volts: return QStringLiteral("Bo") + Ansi({130, 131, 132});
-    case Msg::Connected: return QStringLiteral("Coe") + Ansi({133, 134, 135}) + u'e' + Ansi({135}) + u'o';
-    case Msg::NotConnected: return QStringLiteral("He coe") + Ansi({133, 134, 135}) + u'e' + Ansi({135}) + u'o';
-    case Msg::SerialNumber: return QStringLiteral("Cep") + Ansi({134, 136}) + QStringLiteral(" #%1");
-    default: return QString();
+    case Msg::Volts:
+        return QStringLiteral("Bo") + Ansi({130, 131, 132});
+    case Msg::Connected:
+        return QStringLiteral("Coe") + Ansi({133, 134, 135}) + u'e' + Ansi({135}) + u'o';
+    case Msg::NotConnected:
+        return QStringLiteral("He coe") + Ansi({133, 134, 135}) + u'e' + Ansi({135}) + u'o';
+    case Msg::SerialNumber:
+        return QStringLiteral("Cep") + Ansi({134, 136}) + QStringLiteral(" #%1");
+    default:
+        return QString();
     }
 }
 

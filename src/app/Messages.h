@@ -10,7 +10,9 @@
 
 // The catalogue's messages, named by what they say; each value is the id the
 // catalogue files give the text (no file holds 54). The one list behind both
-// the names and kNamedMessages.
+// the names and kNamedMessages. Kept as a table: one message a row, the
+// comments in one column.
+// clang-format off
 #define LUMIVANE_MESSAGES(X)                                                                                 \
     X(LanguageName, 0)                /* the language's own name */                                          \
     X(Yes, 1)                                                                                                \
@@ -72,6 +74,7 @@
     X(PressOkToRunNewVersion, 58)                                                                            \
     X(NewerFirmwareAvailable, 59)                                                                            \
     X(AskDownload, 60)
+// clang-format on
 
 enum class Msg : int {
 #define LUMIVANE_MESSAGE_NAME(name, id) name = id,
@@ -90,13 +93,28 @@ inline constexpr Msg kNamedMessages[] = {
 
 namespace messages {
 
-inline QString ToText(const QString& value) { return value; }
-inline QString ToText(const char* value) { return QString::fromUtf8(value); }
-inline QString ToText(QChar value) { return QString(value); }
+inline QString ToText(const QString& value)
+{
+    return value;
+}
+inline QString ToText(const char* value)
+{
+    return QString::fromUtf8(value);
+}
+inline QString ToText(QChar value)
+{
+    return QString(value);
+}
 template <std::integral T>
-QString ToText(T value) { return QString::number(value); }
+QString ToText(T value)
+{
+    return QString::number(value);
+}
 template <std::floating_point T>
-QString ToText(T value) { return QString::number(static_cast<double>(value), 'g', std::numeric_limits<T>::digits10 + 1); }
+QString ToText(T value)
+{
+    return QString::number(static_cast<double>(value), 'g', std::numeric_limits<T>::digits10 + 1);
+}
 
 // The catalogue text of `id` in language `languageIndex`, without fall-back;
 // "" when there is none.

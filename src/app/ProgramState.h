@@ -17,7 +17,7 @@ struct ProgramListEntry {
     QString FileName;  // final name in the program folder
     QString LocalName; // "$" + FileName, the download name
     int32_t Size = 0;
-    QString Version;   // "major.minor.build" for .EXE/.DLL, a date "yyyy-mm-dd" otherwise
+    QString Version; // "major.minor.build" for .EXE/.DLL, a date "yyyy-mm-dd" otherwise
     bool NeedsUpdate = false;
 };
 
@@ -31,7 +31,7 @@ struct FirmwareListEntry {
     int32_t Build = 0;
     QString Date;
     int32_t Size = 0;
-    QString Notes;     // note lines, each followed by CR LF
+    QString Notes; // note lines, each followed by CR LF
 };
 
 // What the settings file keeps, apart from the list locations.

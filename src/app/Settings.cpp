@@ -153,9 +153,7 @@ bool SaveSettings(const QString& path, std::optional<WindowPosition> normalWindo
 
     INIfile file;
     INIlines& lines = file.Lines();
-    const auto add = [&](const char* key, const QString& value) {
-        lines.Add(kGroup, QString::fromLatin1(key), value);
-    };
+    const auto add = [&](const char* key, const QString& value) { lines.Add(kGroup, QString::fromLatin1(key), value); };
     lines.Add(kGroup);
     add("Top", QString::number(s.WindowTop));
     add("Left", QString::number(s.WindowLeft));

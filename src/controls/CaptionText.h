@@ -13,13 +13,13 @@ class QPainter;
 namespace controls {
 
 namespace text_flags {
-constexpr uint32_t kCenter = 0x1;      // horizontal alignment 1
-constexpr uint32_t kRight = 0x2;       // horizontal alignment 2
-constexpr uint32_t kVCenter = 0x4;     // vertical alignment 4
-constexpr uint32_t kBottom = 0x8;      // vertical alignment 8
+constexpr uint32_t kCenter = 0x1;  // horizontal alignment 1
+constexpr uint32_t kRight = 0x2;   // horizontal alignment 2
+constexpr uint32_t kVCenter = 0x4; // vertical alignment 4
+constexpr uint32_t kBottom = 0x8;  // vertical alignment 8
 constexpr uint32_t kWordBreak = 0x10;
 constexpr uint32_t kSingleLine = 0x20;
-constexpr uint32_t kNoPrefix = 0x800;  // "&" drawn literally
+constexpr uint32_t kNoPrefix = 0x800; // "&" drawn literally
 } // namespace text_flags
 
 // The alignments are OR-ed in as they stand, whatever their values.

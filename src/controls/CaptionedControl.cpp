@@ -3,7 +3,9 @@
 namespace controls {
 
 CaptionedControl::CaptionedControl(QWidget* parent, uint32_t backColor, uint32_t foreColor)
-    : QWidget(parent), backColor_(backColor), foreColor_(foreColor)
+    : QWidget(parent)
+    , backColor_(backColor)
+    , foreColor_(foreColor)
 {
 }
 
@@ -78,7 +80,8 @@ void CaptionedControl::ReadCaption(const PropertyBag& bag, const AmbientProperti
     ambient_ = ambient;
     const CaptionDefaults defaults = Defaults();
     caption_ = bag.ReadProperty(QStringLiteral("Caption"), ambient.DisplayName).toString();
-    horizontalAlignment_ = bag.ReadProperty(QStringLiteral("HorizontalAlignment"), defaults.HorizontalAlignment).toInt();
+    horizontalAlignment_ =
+        bag.ReadProperty(QStringLiteral("HorizontalAlignment"), defaults.HorizontalAlignment).toInt();
     verticalAlignment_ = bag.ReadProperty(QStringLiteral("VerticalAlignment"), defaults.VerticalAlignment).toInt();
     wordWrap_ = bag.ReadProperty(QStringLiteral("WordWrap"), false).toBool();
     setFont(bag.ReadProperty(QStringLiteral("Font"), ambient.Font).value<QFont>());

@@ -10,9 +10,9 @@
 namespace controls {
 
 struct MessageLayout {
-    QSizeF Client;           // the window's inner area
-    QPointF Prompt;          // the prompt label's top left
-    QList<QPointF> Buttons;  // button 1 to N, left to right
+    QSizeF Client;          // the window's inner area
+    QPointF Prompt;         // the prompt label's top left
+    QList<QPointF> Buttons; // button 1 to N, left to right
 };
 
 MessageLayout LayOutMessage(QSizeF promptSize, QSizeF buttonSize, int buttonCount);

@@ -18,10 +18,10 @@ const int32_t kWhite = platform::RgbColor(255, 255, 255);
 } // namespace
 
 QXProgress::QXProgress(QWidget* parent)
-    : QWidget(parent),
-      progImg_(new platform::PictureBox(this)),
-      canvas_(new platform::PictureBox(this)),
-      progress_(new platform::PictureBox(this))
+    : QWidget(parent)
+    , progImg_(new platform::PictureBox(this))
+    , canvas_(new platform::PictureBox(this))
+    , progress_(new platform::PictureBox(this))
 {
     progImg_->hide();
     progImg_->resize(0, 0);

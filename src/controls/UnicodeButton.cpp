@@ -13,7 +13,7 @@ constexpr uint32_t kButtonShadow = 0x80000010;
 constexpr uint32_t kButtonHighlight = 0x80000014;
 constexpr uint32_t kDarkShadow = 0x80000015;
 constexpr uint32_t kLight = 0x80000016;
-constexpr int kBorder = 1;          // the platform's window border, both ways
+constexpr int kBorder = 1; // the platform's window border, both ways
 constexpr int kCursorShift = 3;
 
 QColor Drawn(uint32_t oleColor)

@@ -25,8 +25,7 @@ int32_t VNXCustomMessage::ShowMsg(const QString& prompt, const std::optional<QSt
     // waits unloads it, and this call then answers 0.
     const QPointer<frmVNXCustomMessage> form = messageForm_;
 
-    const QString titleText =
-        title.value_or(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
+    const QString titleText = title.value_or(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
     const QStringList captions = buttonNames.isEmpty() ? QStringList{GetMessage(Msg::Ok)} : buttonNames;
     form->SetControls(prompt, titleText, captions);
     platform::Beep();

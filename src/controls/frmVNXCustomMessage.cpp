@@ -22,8 +22,7 @@ QSize Pixels(QSizeF twips)
 
 } // namespace
 
-frmVNXCustomMessage::frmVNXCustomMessage(QWidget* parent)
-    : Form(parent), lblPrompt_(new UnicodeLabel(this))
+frmVNXCustomMessage::frmVNXCustomMessage(QWidget* parent) : Form(parent), lblPrompt_(new UnicodeLabel(this))
 {
     setObjectName(QStringLiteral("frmVNXCustomMessage"));
     lblPrompt_->setObjectName(QStringLiteral("lblPrompt"));

@@ -64,9 +64,9 @@ bool WithOpenLink(const char* label, Commands commands)
 bool AskToRetry(int32_t block)
 {
     const QString prompt = GetMessage(Msg::ProblemFlashingBlock, block) + QStringLiteral("\r\n\r\n")
-                         + GetMessage(Msg::WouldYouLikeToRetry);
+                           + GetMessage(Msg::WouldYouLikeToRetry);
     return CustomMessage().ShowMsg(prompt, AppTitle(), {GetMessage(Msg::Retry), GetMessage(Msg::Cancel)})
-        == kRetryButton;
+           == kRetryButton;
 }
 
 // One flashCmd, tried three times, then as often as the user asks for three
@@ -169,7 +169,7 @@ bool WriteMember(const FYXclass& package, int16_t index, const QString& filename
     // whatever follows it in the file.
     const int32_t firstBlock = std::min(package.FileLen(index), kFlashBlockSize);
     return SeekToMember(package, index, filename)
-        && FlashBlocks(filename, package.Handle(), kDatabaseBlock, firstBlock, true);
+           && FlashBlocks(filename, package.Handle(), kDatabaseBlock, firstBlock, true);
 }
 
 } // namespace

@@ -66,9 +66,9 @@ std::optional<UnitIdentityPage> ReadIdentityPage()
 void ReportDriverFailure(const platform::DriverUnavailable& error, const QString& label, OnDriverFailure then)
 {
     const QString prompt = error.Fault() == platform::DriverFault::FileMissing
-        ? GetMessage(Msg::DriverLibraryMissing)
-        : GetMessage(Msg::DriverFunctionNotSupported, label) + QStringLiteral("\r\n\r\n")
-              + GetMessage(Msg::UpgradeApplication);
+                               ? GetMessage(Msg::DriverLibraryMissing)
+                               : GetMessage(Msg::DriverFunctionNotSupported, label) + QStringLiteral("\r\n\r\n")
+                                     + GetMessage(Msg::UpgradeApplication);
     CustomMessage().ShowMsg(prompt, AppTitle(), {});
     if (then == OnDriverFailure::EndProgram)
         platform::EndProgram(kFailureStatus);

@@ -19,9 +19,7 @@ constexpr qint64 kMaxReservedReply = qint64(1) << 30;
 
 } // namespace
 
-HTTPClass::HTTPClass(QObject* parent)
-    : QObject(parent)
-    , fieldTable_(kFirstFieldColumns)
+HTTPClass::HTTPClass(QObject* parent) : QObject(parent), fieldTable_(kFirstFieldColumns)
 {
     for (int b = 0; b < 256; ++b)
         safeChars_[b] = (b >= '0' && b <= '9') || (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z');
@@ -80,8 +78,7 @@ QString HTTPClass::BuildQuery() const
     return pairs.join(QLatin1Char('&'));
 }
 
-bool HTTPClass::OpenHTTP(const QString& server, int32_t /*port*/, const QString& userName,
-                         const QString& password)
+bool HTTPClass::OpenHTTP(const QString& server, int32_t /*port*/, const QString& userName, const QString& password)
 {
     CloseHTTP();
     server_ = server;
@@ -181,21 +178,19 @@ QString HTTPClass::SendRequest(QString file, const QString& method, const QStrin
     return text;
 }
 
-qint64 HTTPClass::ReceiveBytes(QString file, const QString& method, bool reload,
-                               const platform::HttpPieceHandler& take)
+qint64 HTTPClass::ReceiveBytes(QString file, const QString& method, bool reload, const platform::HttpPieceHandler& take)
 {
     status_ = HttpStatus::ReplyTaken;
     if (!connection_)
         return -1;
     qint64 total = 0;
-    const platform::HttpOutcome outcome =
-        Send(file, method, reload, [&](QByteArrayView piece, qint64 announcedLength) {
-            if (!take(piece, announcedLength))
-                return false;
-            total += piece.size();
-            RaiseProgress(total);
-            return true;
-        });
+    const platform::HttpOutcome outcome = Send(file, method, reload, [&](QByteArrayView piece, qint64 announcedLength) {
+        if (!take(piece, announcedLength))
+            return false;
+        total += piece.size();
+        RaiseProgress(total);
+        return true;
+    });
     if (outcome == platform::HttpOutcome::NotSent) {
         status_ = HttpStatus::Failed;
         WarnFailed(method, file, "no reply");
@@ -206,13 +201,13 @@ qint64 HTTPClass::ReceiveBytes(QString file, const QString& method, bool reload,
     // short or an error page (a missing file's 404) counts as no reply.
     if (outcome == platform::HttpOutcome::CutShort || outcome == platform::HttpOutcome::ErrorPage) {
         status_ = HttpStatus::Failed;
-        WarnFailed(method, file, outcome == platform::HttpOutcome::CutShort ? "the reply was cut short" : "an error page");
+        WarnFailed(method, file,
+                   outcome == platform::HttpOutcome::CutShort ? "the reply was cut short" : "an error page");
     }
     return outcome == platform::HttpOutcome::Complete ? total : -1;
 }
 
-QByteArray HTTPClass::SendRequestBinary(QString file, const QString& method, const QString& /*referer*/,
-                                        bool reload)
+QByteArray HTTPClass::SendRequestBinary(QString file, const QString& method, const QString& /*referer*/, bool reload)
 {
     QByteArray bytes;
     const qint64 total =
@@ -225,8 +220,8 @@ QByteArray HTTPClass::SendRequestBinary(QString file, const QString& method, con
     return total < 0 ? QByteArray() : bytes;
 }
 
-qint64 HTTPClass::SendRequestToDevice(QIODevice& sink, QString file, const QString& method,
-                                      const QString& /*referer*/, bool reload)
+qint64 HTTPClass::SendRequestToDevice(QIODevice& sink, QString file, const QString& method, const QString& /*referer*/,
+                                      bool reload)
 {
     const qint64 total = ReceiveBytes(std::move(file), method, reload, [&](QByteArrayView piece, qint64) {
         return sink.write(piece.data(), piece.size()) == piece.size();

@@ -47,8 +47,8 @@ public:
     // One request for `file` (a path beginning with "/"); the reply decoded
     // from the ANSI code page. Yields to the message loop after every Progress.
     // `referer` belongs to the interface (callers pass "") but is not sent.
-    QString SendRequest(QString file, const QString& method = QStringLiteral("GET"),
-                        const QString& referer = QString(), bool reload = false);
+    QString SendRequest(QString file, const QString& method = QStringLiteral("GET"), const QString& referer = QString(),
+                        bool reload = false);
     // The same request, the reply as bytes. Empty when nothing was received,
     // and when the reply stopped before its end, so no truncated download is
     // ever taken for a whole one. The program's downloads stream into files

@@ -72,8 +72,7 @@ FyxEntry DecodeEntry(const QByteArray& bytes, int nameLength)
 // would lie before the file's start or past its end marks a damaged package.
 bool DataInsideFile(const FyxEntry& entry, int64_t fileSize)
 {
-    return entry.Pos >= 1 && entry.Len >= 0
-        && static_cast<int64_t>(entry.Pos) - 1 + entry.Len <= fileSize;
+    return entry.Pos >= 1 && entry.Len >= 0 && static_cast<int64_t>(entry.Pos) - 1 + entry.Len <= fileSize;
 }
 
 } // namespace

@@ -18,12 +18,12 @@ inline constexpr int kFyxMaxNameLength = 255;
 inline constexpr int kFyxMaxFileCount = 255;
 
 struct FyxHeader {
-    QString ID;       // "RS" in a valid package
+    QString ID; // "RS" in a valid package
     int16_t Major = 0;
     int16_t Minor = 0;
     int16_t Revision = 0;
-    QString Date;     // 10 characters
-    QString Time;     // 8 characters
+    QString Date; // 10 characters
+    QString Time; // 8 characters
     uint8_t FileCount = 0;
 };
 
@@ -32,10 +32,10 @@ struct FyxEntry {
     int32_t Block = 0; // flash block (16 KiB units) where the data begins
     int32_t Pos = 0;   // position of the first data byte, counted from 1
     int32_t Len = 0;
-    int32_t CRC = 0;   // CRC-32 of the data, compared bit for bit
+    int32_t CRC = 0; // CRC-32 of the data, compared bit for bit
     int16_t Major = 0;
     int16_t Minor = 0;
     int16_t Revision = 0;
-    QString Date;      // 10 characters
-    QString Time;      // 8 characters
+    QString Date; // 10 characters
+    QString Time; // 8 characters
 };

@@ -28,7 +28,8 @@ TEST(SplitURL, LocationsSplitIntoTheirParts)
         const char* path;
         const char* file;
     } cases[] = {
-        {"updates.example.invalid/lumivane/en/list.txt", "", "", "updates.example.invalid", "/lumivane/en", "/list.txt"},
+        {"updates.example.invalid/lumivane/en/list.txt", "", "", "updates.example.invalid", "/lumivane/en",
+         "/list.txt"},
         {"server/list.txt", "", "", "server", "", "/list.txt"},
         {"server\\folder\\list.txt", "", "", "server", "/folder", "/list.txt"},
         {"anna:secret@server/list.txt", "anna", "secret", "server", "", "/list.txt"},

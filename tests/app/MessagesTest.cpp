@@ -79,16 +79,18 @@ TEST_F(MessagesTest, RussianLcdWordsUseTheFontsCyrillicCodes)
     modLumivane.Settings.LanguageIndex = 5;
     EXPECT_EQ(platform::ToAnsi(GetMessage(Msg::SerialNumber, 12345)), QByteArray("Cep\x86\x88 #12345"));
     EXPECT_EQ(platform::ToAnsi(GetMessage(Msg::Volts)), QByteArray("Bo\x82\x83\x84"));
-    EXPECT_EQ(platform::ToAnsi(GetMessage(Msg::Connected)), QByteArray("Coe\x85\x86\x87" "e\x87o"));
-    EXPECT_EQ(platform::ToAnsi(GetMessage(Msg::NotConnected)), QByteArray("He coe\x85\x86\x87" "e\x87o"));
+    EXPECT_EQ(platform::ToAnsi(GetMessage(Msg::Connected)), QByteArray("Coe\x85\x86\x87"
+                                                                       "e\x87o"));
+    EXPECT_EQ(platform::ToAnsi(GetMessage(Msg::NotConnected)), QByteArray("He coe\x85\x86\x87"
+                                                                          "e\x87o"));
     EXPECT_EQ(GetMessage(Msg::Contrast), messages::CatalogueText(5, Msg::Contrast));
 }
 
 TEST_F(MessagesTest, LanguageTable)
 {
     ASSERT_EQ(modLumivane.LanguageCount(), 6);
-    const QStringList names = {"English", "Deutsch", "Italiano", "Fran\u00e7ais", "Espa\u00f1ol",
-                               "\u0420\u0443\u0441\u0441\u043a\u0438\u0439"};
+    const QStringList names = {"English",       "Deutsch",      "Italiano",
+                               "Fran\u00e7ais", "Espa\u00f1ol", "\u0420\u0443\u0441\u0441\u043a\u0438\u0439"};
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(modLumivane.Languages[i].Name, names[i]);
     EXPECT_EQ(FindLanguage("de"), 1);
@@ -102,7 +104,7 @@ TEST_F(MessagesTest, UnitLanguageWords)
         const char* word;
         int32_t expected;
     } cases[] = {
-        {"454E", 0}, {"0000", 0}, {"FFFF", 0}, {"4445", 1}, {"4954", 2}, {"4652", 3},
+        {"454E", 0}, {"0000", 0}, {"FFFF", 0},  {"4445", 1},  {"4954", 2},  {"4652", 3},
         {"4553", 4}, {"5255", 5}, {"2A2A", -2}, {"454e", -1}, {"1234", -1}, {"", -1},
     };
     for (const auto& c : cases)

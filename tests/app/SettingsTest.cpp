@@ -138,7 +138,7 @@ TEST_F(SettingsTest, ParseVersionTakesExactlyThreeParts)
         const char* text;
         std::array<int32_t, 3> expected;
     } cases[] = {
-        {"", {0, 0, 0}}, {"1.2", {1, 2, 0}}, {"1.2.3.4", {1, 2, 3}},
+        {"", {0, 0, 0}},          {"1.2", {1, 2, 0}},   {"1.2.3.4", {1, 2, 3}},
         {"2.5.300", {2, 5, 300}}, {"a.b.c", {0, 0, 0}}, {"1..3", {1, 0, 3}},
     };
     for (const auto& c : cases) {

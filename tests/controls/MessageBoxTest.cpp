@@ -132,7 +132,8 @@ TEST_F(MessageBoxTest, ClosingTheWindowAnswersZero)
     EXPECT_EQ(box.ShowMsg("Close me", QString("T"), {"Yes", "No", "Cancel"}), 0);
     EXPECT_FALSE(box.MessageForm()->IsLoaded());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(testsupport::Elements<UnicodeButton>(*box.MessageForm(), "cmdChoice", 0).size(), 1) << "only the template";
+    EXPECT_EQ(testsupport::Elements<UnicodeButton>(*box.MessageForm(), "cmdChoice", 0).size(), 1)
+        << "only the template";
     ASSERT_EQ(answers.Shown().size(), 1);
     EXPECT_EQ(answers.Shown()[0].Buttons, QStringList({"Yes", "No", "Cancel"}));
 }

@@ -3,8 +3,8 @@
 #include "ModalAnswers.h"
 #include "OnScreen.h"
 
-#include "app/ProgramState.h"
 #include "app/Languages.h"
+#include "app/ProgramState.h"
 #include "controls/QXProgress.h"
 #include "platform/core/MessageLoop.h"
 #include "platform/forms/Colors.h"
@@ -127,7 +127,7 @@ TEST_F(QXProgressTest, FillIsTheInnerWidthShareRoundedDown)
         int fill;
     };
     const Case cases[] = {
-        {401, 0, 100, 50, 200}, {401, 0, 100, 0, 0},   {401, 0, 100, 100, 401},
+        {401, 0, 100, 50, 200}, {401, 0, 100, 0, 0},    {401, 0, 100, 100, 401},
         {401, 0, 100, 99, 396}, {200, 10, 20, 15, 100}, {300, -50, 50, 0, 150},
     };
     for (const Case& c : cases) {
@@ -182,10 +182,10 @@ TEST_F(QXProgressTest, RefusedAndClampedValuesSayWhyWhileErrorsOn)
          [](const QXProgress& b) { return b.Value() == 100; }},
         {"value below min", [](QXProgress& b) { b.SetValue(-5); }, "Value Is Lower Then Minimum Boundry.",
          [](const QXProgress& b) { return b.Value() == 0; }},
-        {"min at max", [](QXProgress& b) { b.SetMin(100); },
-         "The Minimum Value Must Be Less Then The Maximum Value.", [](const QXProgress& b) { return b.Min() == 0; }},
-        {"max at min", [](QXProgress& b) { b.SetMax(0); },
-         "The Maximum Value Must Be More Then The Minimum Value.", [](const QXProgress& b) { return b.Max() == 100; }},
+        {"min at max", [](QXProgress& b) { b.SetMin(100); }, "The Minimum Value Must Be Less Then The Maximum Value.",
+         [](const QXProgress& b) { return b.Min() == 0; }},
+        {"max at min", [](QXProgress& b) { b.SetMax(0); }, "The Maximum Value Must Be More Then The Minimum Value.",
+         [](const QXProgress& b) { return b.Max() == 100; }},
         {"negative head", [](QXProgress& b) { b.SetHeadWidth(-1); },
          "Header Width Minimum Value Must Be Higher Then -1.", [](const QXProgress& b) { return b.HeadWidth() == 0; }},
         {"step zero", [](QXProgress& b) { b.SetImageRepStep(0); }, "ImageRepStep Value Must Be Higher Then 0.",
@@ -249,9 +249,14 @@ TEST_F(QXProgressTest, SavedStatesTheSettersNeverMakeStillDraw)
         QVariant value;
     };
     const Case cases[] = {
-        {"max below min", "Max", -10},  {"max equals min", "Max", 0},          {"value beyond max", "Value", 500},
-        {"value below min", "Value", -500}, {"negative head", "HeadWidth", -5.0f}, {"huge head", "HeadWidth", 1e9f},
-        {"fractional step", "ImageRepStep", 0.5f}, {"negative step", "ImageRepStep", -3.0f},
+        {"max below min", "Max", -10},
+        {"max equals min", "Max", 0},
+        {"value beyond max", "Value", 500},
+        {"value below min", "Value", -500},
+        {"negative head", "HeadWidth", -5.0f},
+        {"huge head", "HeadWidth", 1e9f},
+        {"fractional step", "ImageRepStep", 0.5f},
+        {"negative step", "ImageRepStep", -3.0f},
         {"step 2.5", "ImageRepStep", 2.5f},
     };
     for (const Case& c : cases) {
@@ -284,8 +289,8 @@ TEST_F(QXProgressTest, SavedPropertiesFollowTheirOrderAndDefaults)
     bar.SetHeadWidth(3);
     bar.SetAppearance(false);
     bar.WriteProperties(saved);
-    EXPECT_EQ(saved.Names(), QStringList({"ProgressPicture", "Min", "ErrorsOn", "BackColour", "LeadMarker",
-                                          "HeadWidth", "ImageRepStep", "Appearance", "BackPicture"}));
+    EXPECT_EQ(saved.Names(), QStringList({"ProgressPicture", "Min", "ErrorsOn", "BackColour", "LeadMarker", "HeadWidth",
+                                          "ImageRepStep", "Appearance", "BackPicture"}));
     EXPECT_EQ(saved.ReadProperty("headwidth").typeId(), QMetaType::Float);
 
     QXProgress copy;

@@ -60,8 +60,8 @@ TEST_F(UnicodeButtonTest, PressingSinksTheEdgeAndShiftsTheCaptionOneBorder)
     QTest::mouseRelease(&button, Qt::LeftButton, {}, QPoint(40, 12));
     EXPECT_FALSE(button.Pressed());
 
-    EXPECT_EQ(released.pixel(0, 0), System(0x80000014));  // highlight at the top left when raised
-    EXPECT_EQ(pressed.pixel(0, 0), System(0x80000015));   // dark shadow when sunken
+    EXPECT_EQ(released.pixel(0, 0), System(0x80000014)); // highlight at the top left when raised
+    EXPECT_EQ(pressed.pixel(0, 0), System(0x80000015));  // dark shadow when sunken
     const QRect before = PixelsWhere(released.copy(kFace), IsDark);
     const QRect after = PixelsWhere(pressed.copy(kFace), IsDark);
     ASSERT_FALSE(before.isEmpty());

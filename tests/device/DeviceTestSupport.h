@@ -21,8 +21,7 @@ struct ShownMessage {
 
 class RecordingMessageBox final : public CustomMessageBox {
 public:
-    explicit RecordingMessageBox(QList<ShownMessage>& shown, int32_t answer)
-        : shown_(shown), answer_(answer) {}
+    explicit RecordingMessageBox(QList<ShownMessage>& shown, int32_t answer) : shown_(shown), answer_(answer) {}
     int32_t ShowMsg(const QString& prompt, const std::optional<QString>& title, const QStringList& buttons) override
     {
         shown_.append({prompt, title, buttons});

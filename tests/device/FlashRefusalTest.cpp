@@ -57,20 +57,16 @@ TEST_F(FlashRefusalTest, EachRefusalShowsItsMessageAndWritesNothing)
 {
     const QString wrongLanguage = QStringLiteral("Firmware file does not match current Lumivane language.");
     const Refusal refusals[] = {
-        {"missing file", [this] { return dir.filePath("FW_EN.fyx"); },
-         QStringLiteral("Error Reading File: '%1'")},
+        {"missing file", [this] { return dir.filePath("FW_EN.fyx"); }, QStringLiteral("Error Reading File: '%1'")},
         {"not a package", [this] { return WriteBytes("FW_EN.fyx", "MZ garbage"); },
          QStringLiteral("Error Reading File: '%1'")},
         {"truncated", [this] { return WithDamage([](FyxMemberSpec&) {}, 3000); },
          QStringLiteral("Error Reading File: '%1'")},
-        {"length past the end",
-         [this] { return WithDamage([](FyxMemberSpec& m) { m.Len = 5001; }); },
+        {"length past the end", [this] { return WithDamage([](FyxMemberSpec& m) { m.Len = 5001; }); },
          QStringLiteral("Error Reading File: '%1'")},
-        {"position before the start",
-         [this] { return WithDamage([](FyxMemberSpec& m) { m.Pos = 0; }); },
+        {"position before the start", [this] { return WithDamage([](FyxMemberSpec& m) { m.Pos = 0; }); },
          QStringLiteral("Error Reading File: '%1'")},
-        {"German package on an English unit",
-         [this] { return Sound("FW_DE.fyx"); }, wrongLanguage},
+        {"German package on an English unit", [this] { return Sound("FW_DE.fyx"); }, wrongLanguage},
         {"unit of unknown language",
          [this] {
              SetUnitLanguage(-1);
@@ -83,8 +79,7 @@ TEST_F(FlashRefusalTest, EachRefusalShowsItsMessageAndWritesNothing)
              return Sound("FW_EN.fyx");
          },
          QStringLiteral("Firmware Major Version Does Not Match!"), true},
-        {"CRC mismatch",
-         [this] { return WithDamage([](FyxMemberSpec& m) { m.CRC = 1; }); },
+        {"CRC mismatch", [this] { return WithDamage([](FyxMemberSpec& m) { m.CRC = 1; }); },
          QStringLiteral("CRC Error in file 'MAIN.BIN'")},
     };
     for (const Refusal& refusal : refusals) {

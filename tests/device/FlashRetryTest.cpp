@@ -78,7 +78,8 @@ TEST_F(FlasherTest, UnitPulledOutMidPieceAndCancelledKeepsWhatWasWritten)
               QStringLiteral("A problem occurred while flashing Block 54\r\n\r\nWould you like to Retry?"));
     // Block 50 keeps only the marker, the database's first byte, so the
     // unit sees the database as incomplete.
-    EXPECT_EQ(FlashAt(50, usbMessageHandler::kFlashBlockSize), database.Data.left(1) + QByteArray(usbMessageHandler::kFlashBlockSize - 1, '\xFF'));
+    EXPECT_EQ(FlashAt(50, usbMessageHandler::kFlashBlockSize),
+              database.Data.left(1) + QByteArray(usbMessageHandler::kFlashBlockSize - 1, '\xFF'));
     EXPECT_EQ(FlashAt(51, 49152), database.Data.mid(16384, 49152));
     EXPECT_TRUE(Calls(QStringLiteral("burnPageCmd")).isEmpty());
     EXPECT_EQ(Firmware(), QStringLiteral("2.0.0"));

@@ -179,7 +179,8 @@ TEST_F(FlasherTest, CheckingMembersThatAddUpPast2GiBCountsOnWithoutWrapping)
     EXPECT_FALSE(Flash(path));
 
     ASSERT_EQ(asked.size(), 1);
-    EXPECT_EQ(asked[0].prompt, QStringLiteral("A problem occurred while flashing Block 510\r\n\r\nWould you like to Retry?"));
+    EXPECT_EQ(asked[0].prompt,
+              QStringLiteral("A problem occurred while flashing Block 510\r\n\r\nWould you like to Retry?"));
     const qsizetype written = (kFlashBlocks - 10 - 2) * qsizetype{kBlock};
     EXPECT_EQ(FlashAt(10, written), first.Data.left(written)) << "every member passed its check";
     EXPECT_TRUE(Calls(QStringLiteral("burnPageCmd")).isEmpty());

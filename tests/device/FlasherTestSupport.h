@@ -31,8 +31,7 @@ protected:
     class ScriptedMessageBox final : public CustomMessageBox {
     public:
         explicit ScriptedMessageBox(FlasherTest& test) : test_(test) {}
-        int32_t ShowMsg(const QString& prompt, const std::optional<QString>& title,
-                        const QStringList& buttons) override
+        int32_t ShowMsg(const QString& prompt, const std::optional<QString>& title, const QStringList& buttons) override
         {
             EXPECT_EQ(title, AppTitle());
             test_.asked.append({prompt, buttons});
@@ -81,7 +80,10 @@ protected:
         });
     }
 
-    void AnswerWith(int32_t button) { answers.push_back([button] { return button; }); }
+    void AnswerWith(int32_t button)
+    {
+        answers.push_back([button] { return button; });
+    }
 
     // A package of version 2.5.300 in English, written to the folder.
     QString WritePackage(QList<FyxMemberSpec> members)

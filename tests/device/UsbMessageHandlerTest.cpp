@@ -18,8 +18,9 @@ const QString kMissingFile = "File 'Lumivane.dll' is missing!";
 
 QString NotSupported(const QString& label)
 {
-    return "Function '" + label + "' not supported in this version of Lumivane.dll\r\n\r\n"
-           "Please upgrade your Lumivane application";
+    return "Function '" + label
+           + "' not supported in this version of Lumivane.dll\r\n\r\n"
+             "Please upgrade your Lumivane application";
 }
 
 class UsbMessageHandler : public DeviceTest {};
@@ -42,6 +43,8 @@ TEST_F(UsbMessageHandler, ReadsBackTheUnitThatUnitctlSetUp)
     EXPECT_TRUE(usb::KillGPS());
     EXPECT_TRUE(usb::PowerDown());
 
+    // One row for each wrapper's open, command and close.
+    // clang-format off
     EXPECT_EQ(unit.Log(), QStringList({
                               "getDllVersion -> 0",
                               "BulkOpen -> 0", "BulkClose -> 0",
@@ -52,6 +55,7 @@ TEST_F(UsbMessageHandler, ReadsBackTheUnitThatUnitctlSetUp)
                               "BulkOpen -> 0", "killGPS -> 0", "BulkClose -> 0",
                               "BulkOpen -> 0", "powerdownCmd -> 0", "BulkClose -> 0",
                           }));
+    // clang-format on
     const QJsonObject status = unit.Status();
     EXPECT_FALSE(status["gps"].toBool());
     EXPECT_FALSE(status["powered"].toBool());
@@ -105,7 +109,8 @@ TEST_F(UsbMessageHandler, IdentityPageDecoding)
 
 TEST_F(UsbMessageHandler, HexByte)
 {
-    const std::pair<int32_t, const char*> cases[] = {{0, "00"}, {10, "0A"}, {15, "0F"}, {16, "10"}, {171, "AB"}, {255, "FF"}};
+    const std::pair<int32_t, const char*> cases[] = {{0, "00"},  {10, "0A"},  {15, "0F"},
+                                                     {16, "10"}, {171, "AB"}, {255, "FF"}};
     for (const auto& [value, text] : cases)
         EXPECT_EQ(usb::HexByte(value), text) << value;
 }

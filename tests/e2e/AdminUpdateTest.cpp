@@ -9,8 +9,8 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
-#include <QPushButton>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -43,7 +43,8 @@ private:
                 dialog->selectFile(path_);
             auto* buttons = dialog->findChild<QDialogButtonBox*>();
             QAbstractButton* button =
-                buttons ? buttons->button(path_.isEmpty() ? QDialogButtonBox::Cancel : QDialogButtonBox::Open) : nullptr;
+                buttons ? buttons->button(path_.isEmpty() ? QDialogButtonBox::Cancel : QDialogButtonBox::Open)
+                        : nullptr;
             if (button && button->isEnabled()) {
                 QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
             } else {

@@ -51,7 +51,7 @@ void WriteFile(const QString& path, const QByteArray& bytes)
 QProcessEnvironment OwnHome(const QString& root)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    const QStringList folders = {"home", "home/.config", "home/.local/share", "home/.cache", "home/.local/state",
+    const QStringList folders = {"home",    "home/.config", "home/.local/share", "home/.cache", "home/.local/state",
                                  "runtime", "etc-xdg"};
     for (const QString& folder : folders)
         QDir().mkpath(root + u'/' + folder);
@@ -65,9 +65,9 @@ QProcessEnvironment OwnHome(const QString& root)
     environment.insert("XDG_CONFIG_DIRS", root + "/etc-xdg");
     // No desktop session: xdg-open takes its generic road, as on a bare X
     // server, and nothing reaches a session bus or a Wayland display.
-    for (const char* name : {"XDG_CURRENT_DESKTOP", "XDG_SESSION_DESKTOP", "DESKTOP_SESSION",
-                             "GNOME_DESKTOP_SESSION_ID", "KDE_FULL_SESSION", "KDE_SESSION_VERSION",
-                             "MATE_DESKTOP_SESSION_ID", "WAYLAND_DISPLAY", "BROWSER"})
+    for (const char* name :
+         {"XDG_CURRENT_DESKTOP", "XDG_SESSION_DESKTOP", "DESKTOP_SESSION", "GNOME_DESKTOP_SESSION_ID",
+          "KDE_FULL_SESSION", "KDE_SESSION_VERSION", "MATE_DESKTOP_SESSION_ID", "WAYLAND_DISPLAY", "BROWSER"})
         environment.remove(name);
     environment.insert("DBUS_SESSION_BUS_ADDRESS", "disabled:");
     environment.insert("GDK_BACKEND", "x11");
@@ -204,8 +204,8 @@ protected:
         }
         ASSERT_EQ(RunSetUpScript(environment), 0);
         swap = std::make_unique<EnvironmentSwap>(environment);
-        ASSERT_TRUE(QFile::copy(qEnvironmentVariable("LUMIVANE_PROGRAM_DIR") + "/Lumivane.chm",
-                                ProgramFile("Lumivane.chm")));
+        ASSERT_TRUE(
+            QFile::copy(qEnvironmentVariable("LUMIVANE_PROGRAM_DIR") + "/Lumivane.chm", ProgramFile("Lumivane.chm")));
     }
 
     void TearDown() override

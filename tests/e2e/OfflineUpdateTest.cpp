@@ -69,10 +69,9 @@ TEST_F(OfflineUpdate, ARecordedPackageNoNewerThanTheUnitIsNotOffered)
     messages.ClickButton("Ok");
     RunUpdate();
 
-    EXPECT_EQ(Prompts(messages.Shown()),
-              QStringList({"The last firmware downloaded matches your unit,\r\n"
-                           "but there may be a newer version on the internet"
-                           + kNetworkNote}));
+    EXPECT_EQ(Prompts(messages.Shown()), QStringList({"The last firmware downloaded matches your unit,\r\n"
+                                                      "but there may be a newer version on the internet"
+                                                      + kNetworkNote}));
     EXPECT_EQ(Said().last(),
               "The last firmware downloaded matches your unit, but there may be a newer version on the internet.");
     EXPECT_TRUE(confirmations.Shown().isEmpty());

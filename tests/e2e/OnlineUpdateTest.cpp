@@ -16,9 +16,9 @@
 
 namespace {
 
-const QString kDownloadQuestion = QStringLiteral(
-    "A newer version of firmware is available.\r\n\r\nLV130_DE.fyx  v1.3.0\r\nFaster satellite fix\r\n"
-    "Do you wish to download?");
+const QString kDownloadQuestion =
+    QStringLiteral("A newer version of firmware is available.\r\n\r\nLV130_DE.fyx  v1.3.0\r\nFaster satellite fix\r\n"
+                   "Do you wish to download?");
 const QString kSuccess = QStringLiteral("Firmware Installed Successfully.\r\n\r\nPress Ok to continue ...");
 
 class OnlineUpdate : public UpdateRunTest {
@@ -69,10 +69,10 @@ TEST_F(OnlineUpdate, DownloadsConfirmsAndFlashesTheNewestPackageOfTheUnitsLangua
     EXPECT_EQ(CallsTo("powerdownCmd"), 2) << "before the download and after the flash";
 
     const QStringList said = Said();
-    for (const char* phrase : {"Checking for Updates", "A newer version of firmware is available ... do you wish to download?",
-                               "Downloading new firmware ...", "Turning unit off to cun-serve power.",
-                               "Installing new firmware ...", "Lumivane Not Connected",
-                               "Firmware Installed Successfully  ... Press Ok to continue."})
+    for (const char* phrase :
+         {"Checking for Updates", "A newer version of firmware is available ... do you wish to download?",
+          "Downloading new firmware ...", "Turning unit off to cun-serve power.", "Installing new firmware ...",
+          "Lumivane Not Connected", "Firmware Installed Successfully  ... Press Ok to continue."})
         EXPECT_TRUE(said.contains(phrase)) << phrase;
 }
 

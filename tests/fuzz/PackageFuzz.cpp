@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     // A name that carries a language code, as downloaded packages do.
     FYXclass package;
-    if (package.OpenFile(fuzz::WriteInput(QStringLiteral("LV_1_0_0_EN.fyx"), data, size)) != FYXclass::OpenResult::Opened)
+    if (package.OpenFile(fuzz::WriteInput(QStringLiteral("LV_1_0_0_EN.fyx"), data, size))
+        != FYXclass::OpenResult::Opened)
         return 0;
 
     // The running count and total as the flasher keeps them: checking takes a

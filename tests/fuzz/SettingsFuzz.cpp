@@ -25,9 +25,9 @@ struct KeptSettings {
     auto Fields() const
     {
         const ProgramSettings& s = Settings;
-        return std::tie(s.WindowTop, s.WindowLeft, s.LcdLevel, s.SoundLevel, s.AdminMode, s.Internet,
-                        s.LanguageIndex, s.FileMajor, s.FileMinor, s.FileBuild, s.FirmwareFileName,
-                        ProgramListURL, ProgramListURLSet, FirmwareListURL, FirmwareListURLSet);
+        return std::tie(s.WindowTop, s.WindowLeft, s.LcdLevel, s.SoundLevel, s.AdminMode, s.Internet, s.LanguageIndex,
+                        s.FileMajor, s.FileMinor, s.FileBuild, s.FirmwareFileName, ProgramListURL, ProgramListURLSet,
+                        FirmwareListURL, FirmwareListURLSet);
     }
     bool operator==(const KeptSettings& other) const { return Fields() == other.Fields(); }
 
@@ -35,11 +35,22 @@ struct KeptSettings {
     {
         const ProgramSettings& s = Settings;
         const QStringList lines{
-            QStringLiteral("Top %1 Left %2 LcdLevel %3 SoundLevel %4").arg(s.WindowTop).arg(s.WindowLeft).arg(s.LcdLevel).arg(s.SoundLevel),
-            QStringLiteral("AdminMode %1 Internet %2 Language %3").arg(s.AdminMode).arg(s.Internet).arg(s.LanguageIndex),
+            QStringLiteral("Top %1 Left %2 LcdLevel %3 SoundLevel %4")
+                .arg(s.WindowTop)
+                .arg(s.WindowLeft)
+                .arg(s.LcdLevel)
+                .arg(s.SoundLevel),
+            QStringLiteral("AdminMode %1 Internet %2 Language %3")
+                .arg(s.AdminMode)
+                .arg(s.Internet)
+                .arg(s.LanguageIndex),
             QStringLiteral("sURL %1 [%2]").arg(ProgramListURLSet).arg(ProgramListURL),
             QStringLiteral("fURL %1 [%2]").arg(FirmwareListURLSet).arg(FirmwareListURL),
-            QStringLiteral("FileVersion %1.%2.%3 Filename [%4]").arg(s.FileMajor).arg(s.FileMinor).arg(s.FileBuild).arg(s.FirmwareFileName),
+            QStringLiteral("FileVersion %1.%2.%3 Filename [%4]")
+                .arg(s.FileMajor)
+                .arg(s.FileMinor)
+                .arg(s.FileBuild)
+                .arg(s.FirmwareFileName),
         };
         return lines.join(u'\n');
     }

@@ -13,8 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size > static_cast<size_t>(updates::kMaxListBytes))
         return 0;
     // The reply's bytes as the HTTP client hands them on: code page text.
-    const QString text = platform::FromAnsi(QByteArray::fromRawData(reinterpret_cast<const char*>(data),
-                                                                    static_cast<qsizetype>(size)));
+    const QString text =
+        platform::FromAnsi(QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
 
     // Entries become files in the program folder and lines of the update script.
     for (const ProgramListEntry& entry : updates::ParseProgramList(text)) {

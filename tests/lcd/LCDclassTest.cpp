@@ -19,8 +19,14 @@ const int32_t kBack = RgbColor(255, 192, 128);
 const int32_t kFore = 0;
 const QRgb kPictureColor = qRgb(255, 0, 255);
 
-int BoxX(int col) { return 29 + 11 * (col - 1); }
-int BoxY(int row) { return 8 + 22 * (row - 1); }
+int BoxX(int col)
+{
+    return 29 + 11 * (col - 1);
+}
+int BoxY(int row)
+{
+    return 8 + 22 * (row - 1);
+}
 
 // The panel on a 232 x 97 surface whose background picture is one colour
 // that the panel never paints, so untouched pixels stand out.

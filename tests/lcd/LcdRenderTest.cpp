@@ -47,8 +47,8 @@ TEST(LcdRender, FourRowsAndRawDotsSitOnTheirLattices)
     lcd.Display(1, "Lumivane v2.14.305");
     lcd.Display(2, "Connected");
     lcd.Display(3, "Serial #1234567-EN");
-    lcd.Display(4, "Contrast " + QString(4, platform::AnsiChar(254)) + platform::AnsiChar(255) +
-                       QString(4, platform::AnsiChar(254)));
+    lcd.Display(4, "Contrast " + QString(4, platform::AnsiChar(254)) + platform::AnsiChar(255)
+                       + QString(4, platform::AnsiChar(254)));
 
     const QImage& image = surface.Image();
     int lit = 0;
@@ -59,8 +59,8 @@ TEST(LcdRender, FourRowsAndRawDotsSitOnTheirLattices)
             ++lit;
             const bool rawDot = x < 29 && x % 2 == 1 && y % 2 == 1 && y <= 89;
             const int row = (y - 8) / 22;
-            const bool textDot = x >= 29 && x <= 225 && y >= 8 && y <= 86 && (x - 29) % 11 <= 9 &&
-                                 (y - 8) % 22 <= 12 && (y - 8 - 22 * row) % 2 == 0;
+            const bool textDot = x >= 29 && x <= 225 && y >= 8 && y <= 86 && (x - 29) % 11 <= 9 && (y - 8) % 22 <= 12
+                                 && (y - 8 - 22 * row) % 2 == 0;
             ASSERT_TRUE(rawDot || textDot) << "stray lit pixel " << x << "," << y;
             if (textDot) {
                 const int partner = (x - 29) % 11 % 2 == 0 ? x + 1 : x - 1;

@@ -106,7 +106,8 @@ TEST_F(HTTPClassTest, FieldsGoToTheQueryOfAGetAndTheBodyOfAPost)
     EXPECT_EQ(echo["method"].toString(), "POST");
     EXPECT_EQ(echo["query"].toString(), "");
     EXPECT_EQ(echo["body"].toString(), "Name=%C5sa&x=1&y=a%20b");
-    EXPECT_TRUE(QJsonDocument(echo).toJson(QJsonDocument::Compact)
+    EXPECT_TRUE(QJsonDocument(echo)
+                    .toJson(QJsonDocument::Compact)
                     .contains(R"(["Content-Type","application/x-www-form-urlencoded"])"));
 
     // A "?" already in the path gets a second one, as it always did.
@@ -204,7 +205,8 @@ TEST_F(HTTPClassTest, BinaryRepliesHoldExactlyTheBytesSent)
     ASSERT_TRUE(Open());
     for (const QByteArray& content : {QByteArray(), QByteArray("\0", 1), QByteArray("0123\x80\xff\0789", 10)}) {
         WriteFile("f.bin", content);
-        const QByteArray reply = http.SendRequestBinary(QStringLiteral("/f.bin"), QStringLiteral("GET"), QString(), true);
+        const QByteArray reply =
+            http.SendRequestBinary(QStringLiteral("/f.bin"), QStringLiteral("GET"), QString(), true);
         EXPECT_EQ(reply.size(), content.size());
         EXPECT_TRUE(reply == content);
         EXPECT_EQ(http.Status(), HttpStatus::ReplyTaken);

@@ -105,11 +105,20 @@ TEST(Progress, PercentOfTotalRoundedHalfToEvenCappedAt100)
         int64_t total;
         int32_t percent;
     } cases[] = {
-        {0, 0, 0}, {5, 0, 0},
-        {100, 4400, 2}, {400, 4400, 9}, {1400, 4400, 32}, {4400, 4400, 100},
-        {5000, 4400, 100}, {1, 200, 0}, {3, 200, 2}, {-50, 100, -50},
+        {0, 0, 0},
+        {5, 0, 0},
+        {100, 4400, 2},
+        {400, 4400, 9},
+        {1400, 4400, 32},
+        {4400, 4400, 100},
+        {5000, 4400, 100},
+        {1, 200, 0},
+        {3, 200, 2},
+        {-50, 100, -50},
         // Counts past 2 GiB (members sharing their data).
-        {229500000, 2524500000, 9}, {3000000000, 4000000000, 75}, {2524500000, 2524500000, 100},
+        {229500000, 2524500000, 9},
+        {3000000000, 4000000000, 75},
+        {2524500000, 2524500000, 100},
         {6000000000, 4000000000, 100},
     };
     for (const auto& c : cases) {
@@ -122,7 +131,8 @@ TEST(Progress, PercentOfTotalRoundedHalfToEvenCappedAt100)
 TEST(Progress, LetsTheMessageLoopRun)
 {
     bool ran = false;
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [&] { ran = true; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [&] { ran = true; }, Qt::QueuedConnection);
     RecordingBar bar;
     UpdateProgress(bar, 1, 2);
     EXPECT_TRUE(ran);

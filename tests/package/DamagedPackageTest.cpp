@@ -33,8 +33,18 @@ TEST_F(DamagedPackage, RefusedBeforeAnythingIsCheckedOrRead)
         {"negative Pos", [](FyxPackageSpec& p) { p.Members[0].Pos = -5; }, {}},
         {"negative Len", [](FyxPackageSpec& p) { p.Members[0].Len = -1; }, {}},
         {"Len past the end", [](FyxPackageSpec& p) { p.Members[1].Len = 201; }, {}},
-        {"empty member past the end", [](FyxPackageSpec& p) { p.Members[1].Pos = kSize + 2; p.Members[1].Len = 0; }, {}},
-        {"Pos + Len beyond 32 bits", [](FyxPackageSpec& p) { p.Members[0].Pos = INT32_MAX; p.Members[0].Len = INT32_MAX; }, {}},
+        {"empty member past the end",
+         [](FyxPackageSpec& p) {
+             p.Members[1].Pos = kSize + 2;
+             p.Members[1].Len = 0;
+         },
+         {}},
+        {"Pos + Len beyond 32 bits",
+         [](FyxPackageSpec& p) {
+             p.Members[0].Pos = INT32_MAX;
+             p.Members[0].Len = INT32_MAX;
+         },
+         {}},
     };
     for (const auto& c : cases) {
         FyxPackageSpec package = TwoMembers();
@@ -66,10 +76,8 @@ TEST_F(DamagedPackage, FailingReadsWhileOpeningRefuseThePackage)
         int operations;
         FYXclass::OpenResult code;
     } cases[] = {
-        {0, FYXclass::OpenResult::NoFile},
-        {1, FYXclass::OpenResult::NotAPackage},
-        {2, FYXclass::OpenResult::NotAPackage},
-        {5, FYXclass::OpenResult::NotAPackage},
+        {0, FYXclass::OpenResult::NoFile},      {1, FYXclass::OpenResult::NotAPackage},
+        {2, FYXclass::OpenResult::NotAPackage}, {5, FYXclass::OpenResult::NotAPackage},
         {6, FYXclass::OpenResult::Opened},
     };
     for (const auto& c : cases) {

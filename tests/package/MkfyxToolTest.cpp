@@ -26,11 +26,9 @@ protected:
 TEST_F(MkfyxTool, WritesThePackageTheCommandLineDescribes)
 {
     const QString dataPath = WriteBytes("app.bin", "123456789");
-    const Outcome outcome = Run({"--language", "de", "--version", "2.5.300", "--date", "2024-03-01",
-                                 "--time", "10:20:30",
-                                 "--member", "block=10,file=" + dataPath + ",version=1.2.-3",
-                                 "--member", "block=50,size=20000,seed=7,name=DB.BIN,crc=0xCBF43926,date=x",
-                                 dir.filePath("FW_")});
+    const Outcome outcome = Run({"--language", "de", "--version", "2.5.300", "--date", "2024-03-01", "--time",
+                                 "10:20:30", "--member", "block=10,file=" + dataPath + ",version=1.2.-3", "--member",
+                                 "block=50,size=20000,seed=7,name=DB.BIN,crc=0xCBF43926,date=x", dir.filePath("FW_")});
     ASSERT_EQ(outcome.exitCode, 0);
     EXPECT_EQ(outcome.output, dir.filePath("FW_DE.fyx"));
 

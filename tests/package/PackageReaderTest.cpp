@@ -15,17 +15,35 @@ QByteArray HandMadePackage()
 {
     QByteArray bytes;
     bytes += "RS";
-    bytes += QByteArray::fromHex("feff" "3412" "0700"); // -2, 0x1234, 7
-    bytes += "2024-01-31" "23:59:58";
+    bytes += QByteArray::fromHex("feff"
+                                 "3412"
+                                 "0700"); // -2, 0x1234, 7
+    bytes += "2024-01-31"
+             "23:59:58";
     bytes += QByteArray::fromHex("02");
     // entry 1: no name
-    bytes += QByteArray::fromHex("00" "0100" "0200" "0300");
-    bytes += "01.02.2003" "04:05:06";
-    bytes += QByteArray::fromHex("32000000" "00000080" "70000000" "03000000"); // 50, INT32_MIN, 112, 3
+    bytes += QByteArray::fromHex("00"
+                                 "0100"
+                                 "0200"
+                                 "0300");
+    bytes += "01.02.2003"
+             "04:05:06";
+    bytes += QByteArray::fromHex("32000000"
+                                 "00000080"
+                                 "70000000"
+                                 "03000000"); // 50, INT32_MIN, 112, 3
     // entry 2: the name "€X" in Windows-1252
-    bytes += QByteArray::fromHex("02" "8058" "ff7f" "0080" "ffff");
-    bytes += "          " "        ";
-    bytes += QByteArray::fromHex("ffffffff" "2639f4cb" "01000000" "02000000"); // -1, 0xCBF43926, 1, 2
+    bytes += QByteArray::fromHex("02"
+                                 "8058"
+                                 "ff7f"
+                                 "0080"
+                                 "ffff");
+    bytes += "          "
+             "        ";
+    bytes += QByteArray::fromHex("ffffffff"
+                                 "2639f4cb"
+                                 "01000000"
+                                 "02000000"); // -1, 0xCBF43926, 1, 2
     bytes += "abc";
     return bytes;
 }
@@ -152,12 +170,8 @@ TEST_F(PackageReader, LanguageComesFromTheTwoCharactersBeforeTheExtension)
         const char* name;
         const char* language;
     } cases[] = {
-        {"fw_en.fyx", "EN"},
-        {"fw_de.FyX", "DE"},
-        {"FW_it.FYX", "IT"},
-        {"ru.fyx", "RU"},
-        {"fw_de.bin", ""},
-        {"fw_en.fyx.bak", ""},
+        {"fw_en.fyx", "EN"}, {"fw_de.FyX", "DE"}, {"FW_it.FYX", "IT"},
+        {"ru.fyx", "RU"},    {"fw_de.bin", ""},   {"fw_en.fyx.bak", ""},
     };
     for (const auto& c : cases) {
         FYXclass fyx;

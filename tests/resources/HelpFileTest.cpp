@@ -48,11 +48,12 @@ TEST(HelpFile, PagesLinkOnlyToPagesOfTheProject)
 {
     const QStringList pages = ProjectPages();
     const QRegularExpression link(QStringLiteral("(?:href|value)=\"([^\"#:]+\\.html)"));
-    const QStringList sources = HelpSources().entryList({QStringLiteral("*.html"), QStringLiteral("*.hhc"),
-                                                         QStringLiteral("*.hhk")});
+    const QStringList sources =
+        HelpSources().entryList({QStringLiteral("*.html"), QStringLiteral("*.hhc"), QStringLiteral("*.hhk")});
     for (const QString& source : sources) {
         const QString text = QString::fromUtf8(ReadAll(HelpSources().filePath(source)));
         for (const QRegularExpressionMatch& match : link.globalMatch(text))
-            EXPECT_TRUE(pages.contains(match.captured(1))) << source.toStdString() << " -> " << match.captured(1).toStdString();
+            EXPECT_TRUE(pages.contains(match.captured(1)))
+                << source.toStdString() << " -> " << match.captured(1).toStdString();
     }
 }

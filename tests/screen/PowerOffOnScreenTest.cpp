@@ -36,8 +36,8 @@ TEST_F(PowerOffOnScreen, TheWelcomePictureInTheDesignedColourIsOnTheScreenWhenGo
         if (phrase.Text != "Goodbye")
             return;
         drawn = lcd.Image().copy();
-        onScreen = CaptureScreen().copy(QRect(ScreenRectOf(*form).topLeft() + lcd.mapTo(form.get(), QPoint()),
-                                              lcd.size()));
+        onScreen =
+            CaptureScreen().copy(QRect(ScreenRectOf(*form).topLeft() + lcd.mapTo(form.get(), QPoint()), lcd.size()));
     };
     PressKey(resources::UnitButton::PowerOff);
 

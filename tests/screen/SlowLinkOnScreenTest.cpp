@@ -98,7 +98,8 @@ TEST_F(SlowLinkOnScreen, TheWindowRepaintsButTakesNoInputWhileAPieceIsStillArriv
                 covered = WaitFor([&] { return shown().pixel(100, 40) == kCoverColour; }, 3000);
             }
             repainted = WaitFor([&] { return shown() == before; }, 5000);
-            keyPressed = Xdotool(QStringLiteral("mousemove %1 %2 key F12").arg(area.center().x()).arg(area.center().y()));
+            keyPressed =
+                Xdotool(QStringLiteral("mousemove %1 %2 key F12").arg(area.center().x()).arg(area.center().y()));
             QThread::msleep(300);
         }
         keys.held = false;

@@ -60,14 +60,11 @@ TEST(IniFileLoad, ParsesKeysValuesAndGroups)
                             "Name=x\ny\r\n\r\nno equals here\r\n=skipped\r\n[a] = 5\r\nlast=9");
     ASSERT_EQ(lines.size(), 8u);
     const std::vector<std::array<QString, 3>> expected = {
-        {"", "BEFORE", "1"},
-        {"[LUMIVANE]", "[LUMIVANE]", ""},
-        {"[LUMIVANE]", "TOP", "5"},
-        {"[LUMIVANE]", "TOP", ""},
-        {"[LUMIVANE]", "A", "b = c"},
-        {"[LUMIVANE]", "NAME", "x y"}, // a lone LF does not split the line
-        {"[A] = 5", "[A] = 5", ""},     // a header, not a key line
-        {"[A] = 5", "LAST", "9"},       // last line without CR LF
+        {"", "BEFORE", "1"},          {"[LUMIVANE]", "[LUMIVANE]", ""},
+        {"[LUMIVANE]", "TOP", "5"},   {"[LUMIVANE]", "TOP", ""},
+        {"[LUMIVANE]", "A", "b = c"}, {"[LUMIVANE]", "NAME", "x y"}, // a lone LF does not split the line
+        {"[A] = 5", "[A] = 5", ""},                                  // a header, not a key line
+        {"[A] = 5", "LAST", "9"},                                    // last line without CR LF
     };
     for (size_t i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(lines[i].group, expected[i][0]) << i;

@@ -8,8 +8,7 @@
 
 #include <gtest/gtest.h>
 
-SimUnit::SimUnit()
-    : previousUnitDir_(qgetenv("LUMIVANE_UNIT_DIR"))
+SimUnit::SimUnit() : previousUnitDir_(qgetenv("LUMIVANE_UNIT_DIR"))
 {
     qputenv("LUMIVANE_UNIT_DIR", QFile::encodeName(folder_.path()));
     platform::SetDriverFolder(ProgramFolder());

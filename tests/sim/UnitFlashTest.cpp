@@ -53,7 +53,8 @@ TEST_F(UnitFlash, WriteErasesEveryTouchedBlockAndWritesFromTheBlockStart)
 
     const QByteArray flash = unit.ReadFlash(10 * kBlock, 3 * kBlock);
     EXPECT_EQ(flash.left(20000), QByteArray(20000, '\x11'));
-    EXPECT_EQ(flash.mid(20000, 2 * kBlock - 20000), QByteArray(2 * kBlock - 20000, '\xFF')) << "rest of block 11 erased";
+    EXPECT_EQ(flash.mid(20000, 2 * kBlock - 20000), QByteArray(2 * kBlock - 20000, '\xFF'))
+        << "rest of block 11 erased";
     EXPECT_EQ(flash.mid(2 * kBlock, 100), QByteArray(100, '\x33')) << "block 12 untouched";
 
     // A one-byte write still erases its whole block.

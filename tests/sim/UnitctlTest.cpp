@@ -14,7 +14,8 @@ constexpr qint64 kVersion = 1535 * 512;
 TEST(Unitctl, InitWritesTheIdentityAndVersionPages)
 {
     SimUnit unit;
-    ASSERT_EQ(unit.Ctl({"init", "--serial", "12345", "--language", "DE", "--firmware", "1.2.7", "--battery", "3.7"}), 0);
+    ASSERT_EQ(unit.Ctl({"init", "--serial", "12345", "--language", "DE", "--firmware", "1.2.7", "--battery", "3.7"}),
+              0);
     const QByteArray identity = unit.ReadFlash(kIdentity, 512);
     EXPECT_EQ(identity.left(8), QByteArray("\xAD\xFB\xCA\xDE\x39\x30\x00\x00", 8));
     EXPECT_EQ(identity.mid(268, 2), QByteArray("ED"));
@@ -59,8 +60,10 @@ TEST(Unitctl, AShorterStateLeavesNothingOfTheLongerOneBehind)
     SimUnit unit;
     ASSERT_EQ(unit.Ctl({"init"}), 0);
     const QJsonObject fresh = unit.Status();
-    for (const QStringList& arguments : {QStringList{"battery", "3.14159265358979"}, {"auto-on", "12345.678"},
-                                         {"fail", "open", "1000000"}, {"unplug-after-writes", "2000000000"}})
+    for (const QStringList& arguments : {QStringList{"battery", "3.14159265358979"},
+                                         {"auto-on", "12345.678"},
+                                         {"fail", "open", "1000000"},
+                                         {"unplug-after-writes", "2000000000"}})
         ASSERT_EQ(unit.Ctl(arguments), 0);
     ASSERT_EQ(unit.Ctl({"init"}), 0);
     EXPECT_EQ(unit.Status(), fresh);

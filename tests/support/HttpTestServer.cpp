@@ -18,8 +18,7 @@ HttpTestServer::HttpTestServer(const QString& root, const QString& auth, const Q
         error_ = process_.errorString();
         return;
     }
-    while (!process_.canReadLine() && process_.waitForReadyRead(10000)) {
-    }
+    while (!process_.canReadLine() && process_.waitForReadyRead(10000)) {}
     bool ok = false;
     port_ = QString::fromLatin1(process_.readLine()).trimmed().toInt(&ok);
     if (!ok || port_ <= 0) {

@@ -81,8 +81,10 @@ void MessageBoxAnswerer::Poll()
     if (!window || window == answered_ || answers_.isEmpty())
         return;
     answered_ = window;
-    ShownMessage shown{window->Caption(), Child<controls::UnicodeLabel>(*window, QStringLiteral("lblPrompt")).Caption(), {}};
-    for (const controls::UnicodeButton* button : Elements<controls::UnicodeButton>(*window, QStringLiteral("cmdChoice"), 1))
+    ShownMessage shown{
+        window->Caption(), Child<controls::UnicodeLabel>(*window, QStringLiteral("lblPrompt")).Caption(), {}};
+    for (const controls::UnicodeButton* button :
+         Elements<controls::UnicodeButton>(*window, QStringLiteral("cmdChoice"), 1))
         shown.Buttons.append(button->Caption());
     shown_.append(shown);
     if (inspect_)

@@ -17,8 +17,8 @@ T& Child(const QObject& parent, const QString& name)
 {
     T* child = parent.findChild<T*>(name);
     if (!child) {
-        throw std::logic_error("no " + std::string(T::staticMetaObject.className()) + " named \""
-                               + name.toStdString() + "\" in " + parent.objectName().toStdString());
+        throw std::logic_error("no " + std::string(T::staticMetaObject.className()) + " named \"" + name.toStdString()
+                               + "\" in " + parent.objectName().toStdString());
     }
     return *child;
 }

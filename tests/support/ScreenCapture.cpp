@@ -5,8 +5,8 @@
 #include <QElapsedTimer>
 #include <QPixmap>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QRegion>
+#include <QRegularExpression>
 #include <QThread>
 #include <QWidget>
 #include <QtEndian>
@@ -50,7 +50,7 @@ QRgb FromPixel(unsigned long pixel, unsigned long red, unsigned long green, unsi
 bool Close(QRgb a, QRgb b)
 {
     return std::abs(qRed(a) - qRed(b)) <= kChannelTolerance && std::abs(qGreen(a) - qGreen(b)) <= kChannelTolerance
-        && std::abs(qBlue(a) - qBlue(b)) <= kChannelTolerance;
+           && std::abs(qBlue(a) - qBlue(b)) <= kChannelTolerance;
 }
 
 // Saves the captures of a check when LUMIVANE_SCREEN_PNG_DIR names a folder.
@@ -180,8 +180,7 @@ QRect ScreenRectOf(const QWidget& window)
     }
     if (compared > 0 && matching >= kMatchingShare * compared)
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << matching << " of " << compared << " pixels as drawn, " << black
-                                         << " black";
+    return ::testing::AssertionFailure() << matching << " of " << compared << " pixels as drawn, " << black << " black";
 }
 
 ::testing::AssertionResult ShownOnScreen(QWidget& window)

@@ -132,8 +132,7 @@ XServer::XServer(QSize screen)
     // 96 dpi: the program's forms are designed in twips at 15 to the pixel.
     xvfb_.start(QStringLiteral("Xvfb"),
                 {"-displayfd", "1", "-noreset", "-nolisten", "tcp", "-screen", "0", size, "-dpi", "96"});
-    while (xvfb_.waitForReadyRead(kStartTimeoutMs) && !xvfb_.canReadLine()) {
-    }
+    while (xvfb_.waitForReadyRead(kStartTimeoutMs) && !xvfb_.canReadLine()) {}
     const QByteArray number = xvfb_.readLine().trimmed();
     if (!number.isEmpty())
         display_ = ":" + number;
@@ -154,7 +153,7 @@ bool XServer::StartWindowManager(QProcessEnvironment environment)
     EndWithThisProcess(windowManager_);
     windowManager_.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
     return windowManager_.waitForStarted(kStartTimeoutMs)
-        && WaitFor([&] { return WindowManagerRuns(display_); }, kStartTimeoutMs);
+           && WaitFor([&] { return WindowManagerRuns(display_); }, kStartTimeoutMs);
 }
 
 QList<ClientWindow> XServer::Windows() const

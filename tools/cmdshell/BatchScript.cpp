@@ -15,7 +15,10 @@ const char* const kSyntaxError = "The syntax of the command is incorrect.";
 } // namespace
 
 BatchScript::BatchScript(QStringList lines, RetryLimits limits, QTextStream& out, QTextStream& err)
-    : lines_(std::move(lines)), limits_(limits), out_(out), err_(err)
+    : lines_(std::move(lines))
+    , limits_(limits)
+    , out_(out)
+    , err_(err)
 {
 }
 
@@ -114,8 +117,8 @@ bool BatchScript::Goto(const QString& arguments)
         // waiting: pause, and give up after the time allowed.
         if (index < next_) {
             if (running_.elapsed() >= limits_.GiveUpMs) {
-                err_ << "Gave up after " << QString::number(running_.elapsed() / 1000.0, 'f', 1) << " s of going back to :"
-                     << found->Text << "." << Qt::endl;
+                err_ << "Gave up after " << QString::number(running_.elapsed() / 1000.0, 'f', 1)
+                     << " s of going back to :" << found->Text << "." << Qt::endl;
                 return false;
             }
             QThread::msleep(limits_.PauseMs);

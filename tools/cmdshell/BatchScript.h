@@ -10,7 +10,7 @@
 #include <optional>
 
 struct RetryLimits {
-    int PauseMs = 500;       // the pause before each jump back to an earlier line
+    int PauseMs = 500;        // the pause before each jump back to an earlier line
     qint64 GiveUpMs = 300000; // no more jumps back after this time from the start
 };
 
@@ -24,9 +24,9 @@ public:
 
 private:
     struct Token {
-        QString Text;       // without its quotes
+        QString Text; // without its quotes
         bool Quoted = false;
-        qsizetype End = 0;  // the position after the token
+        qsizetype End = 0; // the position after the token
     };
     static std::optional<Token> NextToken(const QString& text, qsizetype from);
     static QStringList Arguments(const QString& text);

@@ -32,8 +32,7 @@ bool MapsFile(const QString& mapsPath, const QByteArray& target)
         return false;
     // Proc files report a size of 0, so read to the end rather than by size.
     const QList<QByteArray> lines = maps.readAll().split('\n');
-    return std::any_of(lines.begin(), lines.end(),
-                       [&](const QByteArray& line) { return MappedPath(line) == target; });
+    return std::any_of(lines.begin(), lines.end(), [&](const QByteArray& line) { return MappedPath(line) == target; });
 }
 
 } // namespace

@@ -53,8 +53,8 @@ int64_t ParseNumber(const QString& text, int64_t lowest, int64_t highest, const 
 
 int32_t ParseInt32(const QString& text, const QString& what)
 {
-    return static_cast<int32_t>(ParseNumber(text, std::numeric_limits<int32_t>::min(),
-                                            std::numeric_limits<int32_t>::max(), what));
+    return static_cast<int32_t>(
+        ParseNumber(text, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(), what));
 }
 
 void ParseVersion(const QString& text, int16_t& major, int16_t& minor, int16_t& revision)
@@ -141,15 +141,27 @@ int Run(const QStringList& arguments)
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Writes a firmware package (.fyx) for the tests and the demo."));
     const QCommandLineOption help = parser.addHelpOption();
-    const QCommandLineOption language(QStringLiteral("language"), QStringLiteral("Package language code."), QStringLiteral("LL"));
-    const QCommandLineOption version(QStringLiteral("version"), QStringLiteral("Package version."), QStringLiteral("MAJ.MIN.REV"));
-    const QCommandLineOption date(QStringLiteral("date"), QStringLiteral("Package date (10 characters)."), QStringLiteral("TEXT"));
-    const QCommandLineOption time(QStringLiteral("time"), QStringLiteral("Package time (8 characters)."), QStringLiteral("TEXT"));
-    const QCommandLineOption member(QStringLiteral("member"), QStringLiteral("One member: block=N,file=PATH|size=N[,seed=S][,name=..][,version=..][,date=..][,time=..][,crc=N][,pos=N][,len=N]."), QStringLiteral("SPEC"));
-    const QCommandLineOption id(QStringLiteral("id"), QStringLiteral("Header ID in place of RS."), QStringLiteral("XX"));
-    const QCommandLineOption truncate(QStringLiteral("truncate"), QStringLiteral("Keep only the first N bytes."), QStringLiteral("N"));
+    const QCommandLineOption language(QStringLiteral("language"), QStringLiteral("Package language code."),
+                                      QStringLiteral("LL"));
+    const QCommandLineOption version(QStringLiteral("version"), QStringLiteral("Package version."),
+                                     QStringLiteral("MAJ.MIN.REV"));
+    const QCommandLineOption date(QStringLiteral("date"), QStringLiteral("Package date (10 characters)."),
+                                  QStringLiteral("TEXT"));
+    const QCommandLineOption time(QStringLiteral("time"), QStringLiteral("Package time (8 characters)."),
+                                  QStringLiteral("TEXT"));
+    const QCommandLineOption member(
+        QStringLiteral("member"),
+        QStringLiteral(
+            "One member: "
+            "block=N,file=PATH|size=N[,seed=S][,name=..][,version=..][,date=..][,time=..][,crc=N][,pos=N][,len=N]."),
+        QStringLiteral("SPEC"));
+    const QCommandLineOption id(QStringLiteral("id"), QStringLiteral("Header ID in place of RS."),
+                                QStringLiteral("XX"));
+    const QCommandLineOption truncate(QStringLiteral("truncate"), QStringLiteral("Keep only the first N bytes."),
+                                      QStringLiteral("N"));
     parser.addOptions({language, version, date, time, member, id, truncate});
-    parser.addPositionalArgument(QStringLiteral("OUTPUT"), QStringLiteral("The package file (a stem with --language)."));
+    parser.addPositionalArgument(QStringLiteral("OUTPUT"),
+                                 QStringLiteral("The package file (a stem with --language)."));
     if (!parser.parse(arguments))
         throw UsageError{parser.errorText()};
     if (parser.isSet(help))
@@ -169,7 +181,8 @@ int Run(const QStringList& arguments)
         package.Members.append(ParseMember(spec, package));
     std::optional<qsizetype> truncateTo;
     if (parser.isSet(truncate))
-        truncateTo = ParseNumber(parser.value(truncate), 0, std::numeric_limits<int32_t>::max(), QStringLiteral("truncate"));
+        truncateTo =
+            ParseNumber(parser.value(truncate), 0, std::numeric_limits<int32_t>::max(), QStringLiteral("truncate"));
 
     const QString output = parser.positionalArguments().first();
     const QString path = parser.isSet(language) ? FyxFileName(output, parser.value(language)) : output;

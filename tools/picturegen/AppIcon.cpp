@@ -12,7 +12,8 @@ void PaintIcon(QPainter& painter, bool detailed)
     const QRectF body(36, 16, 184, 228);
     painter.fillPath(RoundedRect(QRectF(54, 4, 34, 40), 10), QColor(40, 45, 52)); // antenna
     painter.fillPath(RoundedRect(body.translated(0, 8), 40), QColor(18, 20, 24));
-    painter.fillPath(RoundedRect(body, 40), VerticalGradient(body, {{0, QColor(104, 116, 130)}, {1, QColor(44, 50, 58)}}));
+    painter.fillPath(RoundedRect(body, 40),
+                     VerticalGradient(body, {{0, QColor(104, 116, 130)}, {1, QColor(44, 50, 58)}}));
 
     const QRectF screen(62, 46, 132, 104);
     painter.fillPath(RoundedRect(screen.adjusted(-8, -8, 8, 8), 14), QColor(16, 18, 22));

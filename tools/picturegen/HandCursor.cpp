@@ -13,12 +13,12 @@ QPainterPath HandOutline()
     constexpr qreal tipX = resources::kHandHotSpotX + 0.5;
     // The outline's half width above the fingertip lands in the hot spot's row.
     constexpr qreal tipY = resources::kHandHotSpotY + 0.6;
-    QPainterPath hand = RoundedRect(QRectF(tipX - 2.8, tipY, 5.6, 18), 2.8);        // index finger
-    hand = hand.united(RoundedRect(QRectF(tipX + 2.0, tipY + 10, 5.2, 11), 2.6));   // middle
-    hand = hand.united(RoundedRect(QRectF(tipX + 6.6, tipY + 11.5, 5.0, 10), 2.5)); // ring
+    QPainterPath hand = RoundedRect(QRectF(tipX - 2.8, tipY, 5.6, 18), 2.8);          // index finger
+    hand = hand.united(RoundedRect(QRectF(tipX + 2.0, tipY + 10, 5.2, 11), 2.6));     // middle
+    hand = hand.united(RoundedRect(QRectF(tipX + 6.6, tipY + 11.5, 5.0, 10), 2.5));   // ring
     hand = hand.united(RoundedRect(QRectF(tipX + 11.0, tipY + 13.5, 4.6, 8.5), 2.3)); // little
-    hand = hand.united(RoundedRect(QRectF(tipX - 2.8, tipY + 15, 18.4, 12), 4));     // palm
-    hand = hand.united(RoundedRect(QRectF(tipX + 0.2, tipY + 24, 13, 6), 1.5));      // wrist
+    hand = hand.united(RoundedRect(QRectF(tipX - 2.8, tipY + 15, 18.4, 12), 4));      // palm
+    hand = hand.united(RoundedRect(QRectF(tipX + 0.2, tipY + 24, 13, 6), 1.5));       // wrist
 
     QPainterPath thumb;
     thumb.moveTo(tipX - 2.6, tipY + 17);

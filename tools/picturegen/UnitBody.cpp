@@ -37,8 +37,9 @@ void PaintAntenna(QPainter& painter)
 
 void PaintShell(QPainter& painter)
 {
-    painter.fillPath(RoundedRect(kWall, kCaseRadius),
-                     VerticalGradient(kWall, {{0, QColor(22, 25, 30)}, {0.8, QColor(20, 23, 28)}, {1, QColor(9, 10, 13)}}));
+    painter.fillPath(
+        RoundedRect(kWall, kCaseRadius),
+        VerticalGradient(kWall, {{0, QColor(22, 25, 30)}, {0.8, QColor(20, 23, 28)}, {1, QColor(9, 10, 13)}}));
 
     const QPainterPath face = RoundedRect(kFace, kCaseRadius);
     painter.fillPath(face, VerticalGradient(kFace, {{0, QColor(98, 109, 123)},
@@ -125,9 +126,9 @@ void PaintBezel(QPainter& painter)
     painter.fillRect(lcd.adjusted(-1, -1, 1, 1), QColor(0, 0, 0));
     painter.fillRect(lcd, kLcdColour);
     painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.fillRect(QRectF(lcd.left(), lcd.top(), lcd.width(), 6),
-                     VerticalGradient(QRectF(lcd.left(), lcd.top(), 1, 6),
-                                      {{0, QColor(0, 0, 0, 70)}, {1, QColor(0, 0, 0, 0)}}));
+    painter.fillRect(
+        QRectF(lcd.left(), lcd.top(), lcd.width(), 6),
+        VerticalGradient(QRectF(lcd.left(), lcd.top(), 1, 6), {{0, QColor(0, 0, 0, 70)}, {1, QColor(0, 0, 0, 0)}}));
 
     painter.setFont(PictureFont(8, true, 1.2));
     painter.setPen(QColor(150, 158, 168));
@@ -139,8 +140,9 @@ void PaintBezel(QPainter& painter)
 void PaintTray(QPainter& painter)
 {
     Smooth(painter);
-    painter.fillPath(RoundedRect(kTray, 26),
-                     VerticalGradient(kTray, {{0, QColor(36, 41, 48)}, {0.85, QColor(30, 34, 40)}, {1, QColor(16, 18, 22)}}));
+    painter.fillPath(
+        RoundedRect(kTray, 26),
+        VerticalGradient(kTray, {{0, QColor(36, 41, 48)}, {0.85, QColor(30, 34, 40)}, {1, QColor(16, 18, 22)}}));
     QLinearGradient edge(kTray.topLeft(), kTray.topRight());
     edge.setColorAt(0, QColor(255, 255, 255, 34));
     edge.setColorAt(0.06, QColor(255, 255, 255, 0));

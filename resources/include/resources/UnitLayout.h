@@ -30,13 +30,13 @@ struct ButtonRect {
 enum class UnitButton { VolumeDown = 1, VolumeUp, ContrastDown, ContrastUp, PowerOff, Help, CheckForUpdates };
 inline constexpr int kButtonCount = 7;
 inline constexpr std::array<ButtonRect, kButtonCount> kButtonRects{{
-    {417, 41, 449, 68},  // volume down
-    {450, 41, 473, 68},  // volume up
-    {417, 84, 449, 110}, // contrast down
-    {450, 84, 473, 110}, // contrast up
+    {417, 41, 449, 68},   // volume down
+    {450, 41, 473, 68},   // volume up
+    {417, 84, 449, 110},  // contrast down
+    {450, 84, 473, 110},  // contrast up
     {416, 138, 474, 167}, // power off
     {100, 144, 140, 174}, // help
-    {61, 57, 140, 138},  // check for updates
+    {61, 57, 140, 138},   // check for updates
 }};
 
 constexpr const ButtonRect& RectOf(UnitButton button)

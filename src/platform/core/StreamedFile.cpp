@@ -25,10 +25,7 @@ void FailFileWritesAfter(std::optional<int> writes)
     writesBeforeFailure = writes;
 }
 
-StreamedFile::StreamedFile(const QString& path)
-    : QFile(path)
-{
-}
+StreamedFile::StreamedFile(const QString& path) : QFile(path) {}
 
 StreamedFile::~StreamedFile()
 {

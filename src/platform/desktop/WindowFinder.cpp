@@ -27,8 +27,7 @@ int NoteXError(Display*, XErrorEvent*)
 
 class XConnection {
 public:
-    XConnection()
-        : display_(XOpenDisplay(nullptr))
+    XConnection() : display_(XOpenDisplay(nullptr))
     {
         if (display_) {
             previousHandler_ = XSetErrorHandler(NoteXError);
@@ -71,7 +70,8 @@ std::optional<QByteArray> Property(const XConnection& x, Window w, Atom property
     unsigned long items = 0;
     unsigned long after = 0;
     unsigned char* raw = nullptr;
-    if (XGetWindowProperty(x.get(), w, property, 0, 65536, False, type, &actualType, &actualFormat, &items, &after, &raw)
+    if (XGetWindowProperty(x.get(), w, property, 0, 65536, False, type, &actualType, &actualFormat, &items, &after,
+                           &raw)
         != Success)
         return std::nullopt;
     std::unique_ptr<unsigned char, XFreeDeleter> data(raw);
@@ -224,8 +224,8 @@ WindowCloseRequest RequestTopLevelWindowClose(const QString& title)
     if (WindowManagerCloses(x)) {
         constexpr long kSourceUserAction = 2;
         XEvent event = MakeClientMessage(*window, x.AtomNamed("_NET_CLOSE_WINDOW"), CurrentTime, kSourceUserAction);
-        sent = XSendEvent(x.get(), DefaultRootWindow(x.get()), False,
-                          SubstructureRedirectMask | SubstructureNotifyMask, &event);
+        sent = XSendEvent(x.get(), DefaultRootWindow(x.get()), False, SubstructureRedirectMask | SubstructureNotifyMask,
+                          &event);
     } else {
         const Atom deleteWindow = x.AtomNamed("WM_DELETE_WINDOW");
         const Atom protocols = x.AtomNamed("WM_PROTOCOLS");

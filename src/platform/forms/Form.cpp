@@ -19,8 +19,7 @@ class ManualWindowDrag : public QObject {
 public:
     static inline const QString kName = QStringLiteral("ManualWindowDrag");
 
-    explicit ManualWindowDrag(QWidget* window)
-        : QObject(window), window_(window), grip_(QCursor::pos() - window->pos())
+    explicit ManualWindowDrag(QWidget* window) : QObject(window), window_(window), grip_(QCursor::pos() - window->pos())
     {
         setObjectName(kName);
         qApp->installEventFilter(this);
@@ -101,7 +100,7 @@ void Form::ShowModal(QWidget* owner)
     Load();
     if (!loaded_)
         return; // Form_Load unloaded it again
-    hide(); // modality changes only while hidden
+    hide();     // modality changes only while hidden
     setWindowModality(Qt::ApplicationModal);
     if (owner) {
         winId(); // the native window must exist to be given an owner

@@ -21,7 +21,9 @@ QRgb Drawn(int32_t color)
 } // namespace
 
 PictureBox::PictureBox(QWidget* parent)
-    : QWidget(parent), backColor_(static_cast<int32_t>(kButtonFace)), foreColor_(static_cast<int32_t>(kButtonText))
+    : QWidget(parent)
+    , backColor_(static_cast<int32_t>(kButtonFace))
+    , foreColor_(static_cast<int32_t>(kButtonText))
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true); // moves count with no button held, too

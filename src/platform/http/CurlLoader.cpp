@@ -176,8 +176,7 @@ CURLMcode __wrap_curl_multi_perform(CURLM* multi, int* running)
     return Loaded()->multi_perform(multi, running);
 }
 
-CURLMcode __wrap_curl_multi_poll(CURLM* multi, curl_waitfd extraFds[], unsigned extraCount, int timeoutMs,
-                                 int* ready)
+CURLMcode __wrap_curl_multi_poll(CURLM* multi, curl_waitfd extraFds[], unsigned extraCount, int timeoutMs, int* ready)
 {
     return Loaded()->multi_poll(multi, extraFds, extraCount, timeoutMs, ready);
 }

@@ -37,7 +37,8 @@ QByteArray EscapeObject(const QByteArray& object)
     QByteArray out = object.startsWith('/') ? QByteArray() : QByteArray("/");
     for (char c : object) {
         const auto b = static_cast<unsigned char>(c);
-        const bool plain = (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') || kKept.contains(c);
+        const bool plain =
+            (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') || kKept.contains(c);
         if (plain)
             out += c;
         else
@@ -242,8 +243,8 @@ HttpOutcome HttpConnection::Send(const HttpRequest& request, const HttpPieceHand
     char* reason = handles_->reason;
     reason[0] = '\0';
 
-    const QByteArray url = "http://" + address_.Host + ':' + QByteArray::number(address_.Port)
-                           + EscapeObject(request.Object);
+    const QByteArray url =
+        "http://" + address_.Host + ':' + QByteArray::number(address_.Port) + EscapeObject(request.Object);
     curl_easy_setopt(easy, CURLOPT_URL, url.constData());
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http");
     curl_easy_setopt(easy, CURLOPT_USERAGENT, session_.Agent.constData());
@@ -303,8 +304,7 @@ HttpOutcome HttpConnection::Send(const HttpRequest& request, const HttpPieceHand
             stalled = true;
             break;
         }
-        const int32_t wait =
-            transfer.connected ? std::min(longestWait, session_.Timeouts.StallMs - idle) : longestWait;
+        const int32_t wait = transfer.connected ? std::min(longestWait, session_.Timeouts.StallMs - idle) : longestWait;
         curl_multi_poll(multi, nullptr, 0, std::max(1, wait), nullptr);
         if (whileWaiting && MillisecondsSince(lastPass) >= kHttpWaitPassMs) {
             const Clock::time_point passStart = Clock::now();
@@ -332,7 +332,9 @@ HttpOutcome HttpConnection::Send(const HttpRequest& request, const HttpPieceHand
         return transfer.statusCode >= 400 ? HttpOutcome::ErrorPage : HttpOutcome::Complete;
     qCWarning(lcHttp, "%s %s %s: %s", method.constData(), url.constData(),
               transfer.headersDone ? "cut short" : "not sent",
-              stalled ? "no byte within the stall time-out" : reason[0] ? reason : "transfer failed");
+              stalled     ? "no byte within the stall time-out"
+              : reason[0] ? reason
+                          : "transfer failed");
     return transfer.headersDone ? HttpOutcome::CutShort : HttpOutcome::NotSent;
 }
 

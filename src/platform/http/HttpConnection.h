@@ -42,18 +42,18 @@ std::optional<HttpServerAddress> ParseHttpServer(const QString& server);
 
 struct HttpRequest {
     QByteArray Method = "GET";
-    QByteArray Object;          // path on the server, with any query
-    QList<QByteArray> Headers;  // "Name: value" lines without line ends
-    QByteArray Body;            // sent for every method but GET and HEAD
-    bool Reload = false;        // ask caches for a fresh copy
+    QByteArray Object;         // path on the server, with any query
+    QList<QByteArray> Headers; // "Name: value" lines without line ends
+    QByteArray Body;           // sent for every method but GET and HEAD
+    bool Reload = false;       // ask caches for a fresh copy
 };
 
 enum class HttpOutcome {
-    Complete, // the whole reply arrived
-    NotSent,  // no reply came: unreachable, refused, or silent until the stall
-    CutShort, // the reply began but stopped before its end
+    Complete,  // the whole reply arrived
+    NotSent,   // no reply came: unreachable, refused, or silent until the stall
+    CutShort,  // the reply began but stopped before its end
     ErrorPage, // the whole reply arrived, but its status is an error (4xx, 5xx)
-    Stopped,  // the receiver turned a piece down, and the transfer ended there
+    Stopped,   // the receiver turned a piece down, and the transfer ended there
 };
 
 // Receives each piece of the reply body while the transfer runs, with the
@@ -87,8 +87,7 @@ public:
 
 private:
     struct Handles;
-    HttpConnection(const HttpSession& session, HttpServerAddress address, QByteArray userName,
-                   QByteArray password);
+    HttpConnection(const HttpSession& session, HttpServerAddress address, QByteArray userName, QByteArray password);
 
     HttpSession session_;
     HttpServerAddress address_;

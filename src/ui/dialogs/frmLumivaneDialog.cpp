@@ -25,12 +25,12 @@ controls::PropertyBag ButtonDesign(const QString& caption, bool enabled)
 } // namespace
 
 frmLumivaneDialog::frmLumivaneDialog(std::function<void()> poll, QWidget* parent)
-    : Form(parent),
-      poll_(std::move(poll)),
-      lblDialog_(new controls::UnicodeLabel(this)),
-      cmdCancel_(new controls::UnicodeButton(this)),
-      cmdOk_(new controls::UnicodeButton(this)),
-      tmrCheck_(new platform::Timer(this))
+    : Form(parent)
+    , poll_(std::move(poll))
+    , lblDialog_(new controls::UnicodeLabel(this))
+    , cmdCancel_(new controls::UnicodeButton(this))
+    , cmdOk_(new controls::UnicodeButton(this))
+    , tmrCheck_(new platform::Timer(this))
 {
     setObjectName(QStringLiteral("frmLumivaneDialog"));
     lblDialog_->setObjectName(QStringLiteral("lblDialog"));
@@ -49,7 +49,8 @@ frmLumivaneDialog::frmLumivaneDialog(std::function<void()> poll, QWidget* parent
     lblDialog_->ReadProperties(labelDesign, AmbientOf(*this, QStringLiteral("lblDialog")));
     lblDialog_->setGeometry(PixelRect({120, 120, 4692, 2532}));
 
-    cmdCancel_->ReadProperties(ButtonDesign(QStringLiteral("Cancel"), true), AmbientOf(*this, QStringLiteral("cmdCancel")));
+    cmdCancel_->ReadProperties(ButtonDesign(QStringLiteral("Cancel"), true),
+                               AmbientOf(*this, QStringLiteral("cmdCancel")));
     cmdCancel_->setGeometry(PixelRect({120, 2760, 1452, 492}));
     cmdOk_->ReadProperties(ButtonDesign(QStringLiteral("Ok"), false), AmbientOf(*this, QStringLiteral("cmdOk")));
     cmdOk_->setGeometry(PixelRect({3360, 2760, 1452, 492}));

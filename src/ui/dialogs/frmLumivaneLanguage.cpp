@@ -10,10 +10,10 @@
 namespace ui {
 
 frmLumivaneLanguage::frmLumivaneLanguage(QWidget* parent)
-    : Form(parent),
-      lstLanguage_(new QListWidget(this)),
-      cmdOk_(new QPushButton(QStringLiteral("Ok"), this)),
-      cmdCancel_(new QPushButton(QStringLiteral("Cancel"), this))
+    : Form(parent)
+    , lstLanguage_(new QListWidget(this))
+    , cmdOk_(new QPushButton(QStringLiteral("Ok"), this))
+    , cmdCancel_(new QPushButton(QStringLiteral("Cancel"), this))
 {
     setObjectName(QStringLiteral("frmLumivaneLanguage"));
     lstLanguage_->setObjectName(QStringLiteral("lstLanguage"));

@@ -75,8 +75,7 @@ QString ProgramUpdateQuestion(const QList<ProgramListEntry>& list)
         if (!entry.NeedsUpdate)
             continue;
         const bool versioned = KindOfProgramFile(entry.FileName) != ProgramFileKind::DatedFile;
-        text += entry.FileName + (versioned ? QStringLiteral("  v") : QStringLiteral("   "))
-              + entry.Version + kLineEnd;
+        text += entry.FileName + (versioned ? QStringLiteral("  v") : QStringLiteral("   ")) + entry.Version + kLineEnd;
     }
     return text + kLineEnd + GetMessage(Msg::AskDownloadAndInstall);
 }

@@ -19,8 +19,8 @@ QString Quoted(const QString& text)
 
 } // namespace
 
-std::optional<QByteArray> UpdateScriptText(const QList<ProgramListEntry>& list,
-                                           const QString& folder, const QString& programName)
+std::optional<QByteArray> UpdateScriptText(const QList<ProgramListEntry>& list, const QString& folder,
+                                           const QString& programName)
 {
     QList<const ProgramListEntry*> marked;
     for (const ProgramListEntry& entry : list) {
@@ -31,18 +31,18 @@ std::optional<QByteArray> UpdateScriptText(const QList<ProgramListEntry>& list,
     QStringList lines{QStringLiteral("@ECHO OFF"), QStringLiteral(":RETRY")};
     for (const ProgramListEntry* entry : marked) {
         const QString oldFile = Quoted(PathInFolder(folder, entry->FileName));
-        lines << QStringLiteral("IF NOT EXIST ") + Quoted(PathInFolder(folder, entry->LocalName)) + QStringLiteral(" GOTO DONE")
+        lines << QStringLiteral("IF NOT EXIST ") + Quoted(PathInFolder(folder, entry->LocalName))
+                     + QStringLiteral(" GOTO DONE")
               << QStringLiteral("ERASE ") + oldFile
               << QStringLiteral("IF EXIST ") + oldFile + QStringLiteral(" GOTO RETRY");
     }
     for (const ProgramListEntry* entry : marked)
-        lines << QStringLiteral("RENAME ") + Quoted(PathInFolder(folder, entry->LocalName)) + u' ' + Quoted(entry->FileName);
+        lines << QStringLiteral("RENAME ") + Quoted(PathInFolder(folder, entry->LocalName)) + u' '
+                     + Quoted(entry->FileName);
     const QString program = Quoted(PathInFolder(folder, programName + QStringLiteral(".exe")));
-    lines << QStringLiteral("CLS")
-          << QStringLiteral("ECHO Upgrade Complete.")
+    lines << QStringLiteral("CLS") << QStringLiteral("ECHO Upgrade Complete.")
           << QStringLiteral("ECHO If this window remains open when finished, it is safe to close.")
-          << QStringLiteral("START ") + program + u' ' + program
-          << QStringLiteral(":DONE")
+          << QStringLiteral("START ") + program + u' ' + program << QStringLiteral(":DONE")
           << QStringLiteral("ERASE ") + Quoted(PathInFolder(folder, kUpdateScriptName));
 
     const QString text = lines.join(QStringLiteral("\r\n"));
@@ -52,8 +52,7 @@ std::optional<QByteArray> UpdateScriptText(const QList<ProgramListEntry>& list,
     return bytes;
 }
 
-bool WriteUpdateScript(const QList<ProgramListEntry>& list,
-                       const QString& folder, const QString& programName)
+bool WriteUpdateScript(const QList<ProgramListEntry>& list, const QString& folder, const QString& programName)
 {
     const std::optional<QByteArray> script = UpdateScriptText(list, folder, programName);
     if (!script) {

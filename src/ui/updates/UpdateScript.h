@@ -25,13 +25,12 @@ inline const QString kInterpreterName = QStringLiteral("cmd.exe");
 // the program folder (no trailing "/"), `programName` the executable's name
 // without its extension. None when a path cannot be written in the ANSI code
 // page (the interpreter could not find the files).
-std::optional<QByteArray> UpdateScriptText(const QList<ProgramListEntry>& list,
-                                           const QString& folder, const QString& programName);
+std::optional<QByteArray> UpdateScriptText(const QList<ProgramListEntry>& list, const QString& folder,
+                                           const QString& programName);
 
 // Writes the script into the program folder in place of any earlier one.
 // False when it could not be built or written; no partial script is left.
-bool WriteUpdateScript(const QList<ProgramListEntry>& list,
-                       const QString& folder, const QString& programName);
+bool WriteUpdateScript(const QList<ProgramListEntry>& list, const QString& folder, const QString& programName);
 
 // The interpreter to run the script: `comspec` (the COMSPEC environment
 // value) unless it is empty, otherwise the one in the program folder.

@@ -48,7 +48,7 @@ QString FirmwareDownloadQuestion(const FirmwareListEntry& entry)
 {
     const QString version = QStringLiteral("%1.%2.%3").arg(entry.Major).arg(entry.Minor).arg(entry.Build);
     QString prompt = GetMessage(Msg::NewerFirmwareAvailable) + kLineEnd + kLineEnd + PackageFileName(entry)
-                   + QStringLiteral("  v") + version + kLineEnd + entry.Notes;
+                     + QStringLiteral("  v") + version + kLineEnd + entry.Notes;
     if (!prompt.endsWith(kLineEnd))
         prompt += kLineEnd;
     return prompt + GetMessage(Msg::AskDownload);
@@ -58,15 +58,15 @@ QString FlashConfirmationPrompt(bool unitConnected)
 {
     const QString howToGoOn = GetMessage(unitConnected ? Msg::ThenPressOk : Msg::TurnOnUnitThenPressOk);
     return GetMessage(Msg::FlashThisVersionNow) + kLineEnd + howToGoOn + kLineEnd + kLineEnd
-         + GetMessage(Msg::PressCancelToFlashLater);
+           + GetMessage(Msg::PressCancelToFlashLater);
 }
 
 QString OfflineNote(HttpStatus listStatus)
 {
-    const QString reason = GetMessage(listStatus == HttpStatus::Unauthorised ? Msg::UserUnauthorised
-                                                                             : Msg::CheckConnectionAndFirewall);
+    const QString reason =
+        GetMessage(listStatus == HttpStatus::Unauthorised ? Msg::UserUnauthorised : Msg::CheckConnectionAndFirewall);
     return kLineEnd + kLineEnd + GetMessage(Msg::CannotReachDownloadSite) + kLineEnd + reason + kLineEnd
-         + GetMessage(Msg::SeeHelpForDetails);
+           + GetMessage(Msg::SeeHelpForDetails);
 }
 
 bool BatteryTooLowToFlash(float volts)

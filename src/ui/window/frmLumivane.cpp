@@ -61,7 +61,9 @@ VoiceFactory SystemVoice()
 }
 
 frmLumivane::frmLumivane(ProgramLocation location, VoiceFactory makeVoice, QWidget* parent)
-    : platform::Form(parent), location_(std::move(location)), makeVoice_(std::move(makeVoice))
+    : platform::Form(parent)
+    , location_(std::move(location))
+    , makeVoice_(std::move(makeVoice))
 {
     setObjectName(QStringLiteral("frmLumivane"));
     SetBorderStyle(platform::FormBorder::None);

@@ -192,7 +192,6 @@ public:
     bool BurnNewFirmware(const QString& Filename);
 
 private:
-
     // ---- Controls ----------------------------------------------------------
     platform::PictureBox* picLumivane;  // the unit's picture, the whole window
     platform::PictureBox* picNormal;    // hidden: every button up

@@ -101,9 +101,8 @@ void frmLumivane::ShowConnected()
     LCD->Display(2, GetMessage(Msg::Connected));
     QString serialRow;
     if (!serial.isEmpty()) {
-        const QString language = unit.UnitLanguageIndex >= 0
-                                   ? modLumivane.Languages.value(unit.UnitLanguageIndex).Code
-                                   : QStringLiteral("??");
+        const QString language = unit.UnitLanguageIndex >= 0 ? modLumivane.Languages.value(unit.UnitLanguageIndex).Code
+                                                             : QStringLiteral("??");
         serialRow = GetMessage(Msg::SerialNumber, serial) + u'-' + language;
     }
     LCD->Display(3, serialRow);
@@ -135,7 +134,7 @@ void frmLumivane::ShowNotConnected()
 QString frmLumivane::VoltageText() const
 {
     return QLocale().toString(static_cast<double>(modLumivane.Unit.BatteryVolts), 'f', 1) + u' '
-         + GetMessage(Msg::Volts);
+           + GetMessage(Msg::Volts);
 }
 
 void frmLumivane::ShowWelcome()

@@ -41,8 +41,8 @@ void frmLumivane::ApplyVolume()
 void frmLumivane::Say(const QString& text)
 {
     if (modLumivane.Window.SpeechAvailable && modLumivane.Settings.SoundLevel >= 1)
-        Speech->Speak(text, platform::SpeakFlag::Async | platform::SpeakFlag::PurgeBeforeSpeak
-                                | platform::SpeakFlag::IsXml);
+        Speech->Speak(text,
+                      platform::SpeakFlag::Async | platform::SpeakFlag::PurgeBeforeSpeak | platform::SpeakFlag::IsXml);
 }
 
 void frmLumivane::SayAndWait(const QString& phrase)

@@ -245,10 +245,9 @@ void frmLumivane::FlashLocalPackage()
     }
     if (EndUpdateRunIfBatteryTooLow())
         return;
-    const QString path = ShowOpenDialog(this, location_.Folder + u'/', QStringLiteral("FYX"),
-                                        QStringLiteral("Select a Firmware FYX file"),
-                                        QStringLiteral("Lumivane Firmware (*.fyx)") + QChar(0)
-                                            + QStringLiteral("*.fyx") + QChar(0) + QChar(0));
+    const QString path = ShowOpenDialog(
+        this, location_.Folder + u'/', QStringLiteral("FYX"), QStringLiteral("Select a Firmware FYX file"),
+        QStringLiteral("Lumivane Firmware (*.fyx)") + QChar(0) + QStringLiteral("*.fyx") + QChar(0) + QChar(0));
     if (path.isEmpty()) {
         CollapseWindow();
         return;

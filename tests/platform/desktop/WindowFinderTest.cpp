@@ -17,8 +17,8 @@
 #include <optional>
 
 using platform::RequestTopLevelWindowClose;
-using platform::WindowExists;
 using platform::WindowCloseRequest;
+using platform::WindowExists;
 
 namespace {
 

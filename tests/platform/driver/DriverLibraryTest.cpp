@@ -49,7 +49,8 @@ TEST(DriverLibrary, MissingFileAndUnloadableFileAreToldApart)
 
     QFile corrupt(folder.filePath("Lumivane.dll"));
     ASSERT_TRUE(corrupt.open(QIODevice::WriteOnly));
-    corrupt.write("\x7F" "ELF but not really a library");
+    corrupt.write("\x7F"
+                  "ELF but not really a library");
     corrupt.close();
     EXPECT_EQ(FaultOfBulkOpen(), platform::DriverFault::CannotLoad);
 

@@ -207,8 +207,8 @@ TEST(PlainMessageBox, ShowsTextTitleIconAndOneOkButton)
         MessageIcon icon;
         QMessageBox::Icon shown;
     };
-    for (const Case& c : {Case{MessageIcon::Critical, QMessageBox::Critical},
-                          Case{MessageIcon::Exclamation, QMessageBox::Warning}}) {
+    for (const Case& c :
+         {Case{MessageIcon::Critical, QMessageBox::Critical}, Case{MessageIcon::Exclamation, QMessageBox::Warning}}) {
         QString title, text;
         QMessageBox::Icon icon = QMessageBox::NoIcon;
         int buttons = 0;

@@ -102,10 +102,21 @@ TEST(HttpServerName, HostAndOptionalPortAreChecked)
         bool valid;
         int port;
     } cases[] = {
-        {"updates.example.invalid", true, 80}, {"127.0.0.1:8080", true, 8080}, {"a-b.c:65535", true, 65535},
-        {"", false, 0}, {"host:", false, 0}, {"host:0", false, 0}, {"host:65536", false, 0},
-        {"host:80:81", false, 0}, {"host:8o", false, 0}, {"user@host", false, 0}, {"ho st", false, 0},
-        {"-host", false, 0}, {"host-.x", false, 0}, {"a..b", false, 0}, {"host/path", false, 0},
+        {"updates.example.invalid", true, 80},
+        {"127.0.0.1:8080", true, 8080},
+        {"a-b.c:65535", true, 65535},
+        {"", false, 0},
+        {"host:", false, 0},
+        {"host:0", false, 0},
+        {"host:65536", false, 0},
+        {"host:80:81", false, 0},
+        {"host:8o", false, 0},
+        {"user@host", false, 0},
+        {"ho st", false, 0},
+        {"-host", false, 0},
+        {"host-.x", false, 0},
+        {"a..b", false, 0},
+        {"host/path", false, 0},
         {"h\xc3\xa9te", false, 0},
     };
     for (const auto& c : cases) {
@@ -195,8 +206,7 @@ TEST_F(HttpConnectionTest, AReceiverThatTurnsAPieceDownStopsTheTransfer)
     auto connection = Open(server.Server());
     for (const QByteArray& object : {QByteArray("/f.bin"), QByteArray("/f.bin?pace_ms=1&chunk=100000")}) {
         int pieces = 0;
-        const HttpOutcome outcome =
-            connection->Send(Get(object), [&](QByteArrayView, qint64) { return ++pieces < 2; });
+        const HttpOutcome outcome = connection->Send(Get(object), [&](QByteArrayView, qint64) { return ++pieces < 2; });
         EXPECT_EQ(outcome, HttpOutcome::Stopped) << object.constData();
         EXPECT_EQ(pieces, 2) << object.constData();
     }

@@ -131,8 +131,7 @@ TEST_F(EspeakVoiceTest, MarkupIsReadAsSsmlOnlyWithTheXmlFlag)
     // The element only ends the sentence; read aloud, its tags double the phrase.
     EXPECT_LT(marked, plain * 14 / 10);
     EXPECT_GT(readAloud, plain * 18 / 10);
-    const size_t paused =
-        SpeakAll(QStringLiteral("Lumivane <break time=\"1s\"/> Connected"), SpeakFlag::IsXml).size();
+    const size_t paused = SpeakAll(QStringLiteral("Lumivane <break time=\"1s\"/> Connected"), SpeakFlag::IsXml).size();
     EXPECT_GT(paused, plain + size_t(voice_->SampleRate()) * 8 / 10);
 }
 

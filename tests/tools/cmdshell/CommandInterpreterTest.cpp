@@ -53,8 +53,8 @@ protected:
     // The installed program, its library and help file, and their downloads.
     void InstallOldAndDownloadNew()
     {
-        for (const auto& [built, name] : {std::pair{STANDIN_PROGRAM_PATH, "Lumivane.exe"},
-                                          std::pair{STANDIN_LIBRARY_PATH, "Lumivane.dll"}}) {
+        for (const auto& [built, name] :
+             {std::pair{STANDIN_PROGRAM_PATH, "Lumivane.exe"}, std::pair{STANDIN_LIBRARY_PATH, "Lumivane.dll"}}) {
             ASSERT_TRUE(QFile::copy(built, Path(name)));
             ASSERT_TRUE(QFile::copy(built, Path(QStringLiteral("$") + name)));
             QFile download(Path(QStringLiteral("$") + name));
@@ -163,22 +163,23 @@ TEST_F(CommandInterpreterTest, RunsKeywordsInAnyCaseAndReportsWhatItCannotDo)
 {
     Write("a.txt", "a");
     const QString script = Path("test.bat");
-    Write("test.bat", QStringLiteral(
-        "@echo off\r\n"
-        "Echo first\r\n"
-        "frobnicate now\r\n"
-        "if exist \"%1/a.txt\" Goto Later\r\n"
-        "echo skipped\r\n"
-        ":later\r\n"
-        "IF NOT EXIST \"%1/b.txt\" rename \"%1/a.txt\" \"b.txt\"\r\n"
-        "rename \"%1/b.txt\" \"../escape.txt\"\r\n"
-        "erase \"%1/gone.txt\"\r\n"
-        "GOTO :end\r\n"
-        "echo skipped too\r\n"
-        ":END\r\n"
-        "echo last\r\n"
-        "goto nowhere\r\n"
-        "echo never").arg(folder_).toLatin1());
+    Write("test.bat", QStringLiteral("@echo off\r\n"
+                                     "Echo first\r\n"
+                                     "frobnicate now\r\n"
+                                     "if exist \"%1/a.txt\" Goto Later\r\n"
+                                     "echo skipped\r\n"
+                                     ":later\r\n"
+                                     "IF NOT EXIST \"%1/b.txt\" rename \"%1/a.txt\" \"b.txt\"\r\n"
+                                     "rename \"%1/b.txt\" \"../escape.txt\"\r\n"
+                                     "erase \"%1/gone.txt\"\r\n"
+                                     "GOTO :end\r\n"
+                                     "echo skipped too\r\n"
+                                     ":END\r\n"
+                                     "echo last\r\n"
+                                     "goto nowhere\r\n"
+                                     "echo never")
+                          .arg(folder_)
+                          .toLatin1());
 
     const Outcome outcome = Interpret(script);
     EXPECT_EQ(outcome.Out, "first\nlast\n");

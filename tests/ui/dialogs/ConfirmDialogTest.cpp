@@ -28,8 +28,8 @@ constexpr int32_t kTestTickMs = 20;
 
 QRect Pixels(double left, double top, double width, double height)
 {
-    return QRect(platform::PixelsFromTwipsX(left), platform::PixelsFromTwipsY(top),
-                 platform::PixelsFromTwipsX(width), platform::PixelsFromTwipsY(height));
+    return QRect(platform::PixelsFromTwipsX(left), platform::PixelsFromTwipsY(top), platform::PixelsFromTwipsX(width),
+                 platform::PixelsFromTwipsY(height));
 }
 
 // The dialog's buttons and its timer, by their designed names.
@@ -47,8 +47,8 @@ platform::Timer& tmrCheck(const frmLumivaneDialog& dialog)
 QString FlashPrompt(bool connected)
 {
     return GetMessage(Msg::FlashThisVersionNow) + "\r\n"
-         + GetMessage(connected ? Msg::ThenPressOk : Msg::TurnOnUnitThenPressOk) + "\r\n\r\n"
-         + GetMessage(Msg::PressCancelToFlashLater);
+           + GetMessage(connected ? Msg::ThenPressOk : Msg::TurnOnUnitThenPressOk) + "\r\n\r\n"
+           + GetMessage(Msg::PressCancelToFlashLater);
 }
 
 class ConfirmDialogTest : public ::testing::Test {

@@ -23,8 +23,8 @@ namespace {
 
 QRect Pixels(double left, double top, double width, double height)
 {
-    return QRect(platform::PixelsFromTwipsX(left), platform::PixelsFromTwipsY(top),
-                 platform::PixelsFromTwipsX(width), platform::PixelsFromTwipsY(height));
+    return QRect(platform::PixelsFromTwipsX(left), platform::PixelsFromTwipsY(top), platform::PixelsFromTwipsX(width),
+                 platform::PixelsFromTwipsY(height));
 }
 
 // The chooser's controls, by their designed names.
@@ -88,7 +88,8 @@ TEST_F(LanguageChooserTest, ListsEveryLanguageInOrderWithTheCurrentOneSelected)
     EXPECT_EQ(Button(chooser, "cmdCancel").geometry(), Pixels(0, 2280, 852, 372));
     EXPECT_EQ(Button(chooser, "cmdOk").text(), "Ok");
     EXPECT_EQ(Button(chooser, "cmdCancel").text(), "Cancel");
-    EXPECT_EQ(TabOrder(chooser), QList<QWidget*>({&lstLanguage(chooser), &Button(chooser, "cmdOk"), &Button(chooser, "cmdCancel")}));
+    EXPECT_EQ(TabOrder(chooser),
+              QList<QWidget*>({&lstLanguage(chooser), &Button(chooser, "cmdOk"), &Button(chooser, "cmdCancel")}));
 
     const QSize size = chooser.size();
     chooser.Display(3000, 1500);
@@ -167,7 +168,8 @@ TEST_F(LanguageChooserTest, OkWithTheSelectionClearedKeepsTheLanguage)
     Choose(chooser, -1, [&] {
         // Ctrl and a click on the selected entry leave no entry selected.
         QListWidget& list = lstLanguage(chooser);
-        QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::ControlModifier, list.visualItemRect(list.item(3)).center());
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::ControlModifier,
+                          list.visualItemRect(list.item(3)).center());
         EXPECT_TRUE(list.selectedItems().isEmpty());
         QTest::mouseClick(&Button(chooser, "cmdOk"), Qt::LeftButton);
     });

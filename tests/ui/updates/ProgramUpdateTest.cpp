@@ -39,16 +39,11 @@ TEST(CompareVersion, OrdersByMajorThenMinorThenBuildSigned)
         int32_t b[3];
         int32_t expected;
     } cases[] = {
-        {{1, 2, 3}, {1, 2, 3}, 0},
-        {{2, 0, 0}, {1, 9, 9}, 1},
-        {{1, 0, 0}, {2, 0, 0}, -1},
-        {{1, 3, 0}, {1, 2, 9}, 1},
-        {{1, 2, 9}, {1, 3, 0}, -1},
-        {{1, 2, 4}, {1, 2, 3}, 1},
-        {{1, 2, 2}, {1, 2, 3}, -1},
-        {{-1, 0, 0}, {0, 0, 0}, -1},
-        {{0, 0, 0}, {0, 0, -5}, 1},
-        {{INT32_MIN, 0, 0}, {INT32_MAX, 0, 0}, -1},
+        {{1, 2, 3}, {1, 2, 3}, 0},  {{2, 0, 0}, {1, 9, 9}, 1},
+        {{1, 0, 0}, {2, 0, 0}, -1}, {{1, 3, 0}, {1, 2, 9}, 1},
+        {{1, 2, 9}, {1, 3, 0}, -1}, {{1, 2, 4}, {1, 2, 3}, 1},
+        {{1, 2, 2}, {1, 2, 3}, -1}, {{-1, 0, 0}, {0, 0, 0}, -1},
+        {{0, 0, 0}, {0, 0, -5}, 1}, {{INT32_MIN, 0, 0}, {INT32_MAX, 0, 0}, -1},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(CompareVersion(c.a[0], c.a[1], c.a[2], c.b[0], c.b[1], c.b[2]), c.expected);
@@ -72,10 +67,18 @@ TEST(IsNewProgramAvailable, JudgesProgramAndLibraryByTheirVersions)
         const char* version;
         bool newer;
     } cases[] = {
-        {"Lumivane.exe", "1.2.4", true},  {"LUMIVANE.EXE", "1.2.3", false}, {"x.Exe", "1.3.0", true},
-        {"x.exe", "1.2.2", false},        {"x.exe", "2", true},             {"x.exe", "1.2", false},
-        {"x.exe", "1.2.3.9", false},      {"x.exe", "", false},             {"x.exe", "4.0.8", true},
-        {"Lumivane.dll", "4.0.8", true},  {"y.DLL", "4.0.7", false},        {"y.dll", "1.2.4", false},
+        {"Lumivane.exe", "1.2.4", true},
+        {"LUMIVANE.EXE", "1.2.3", false},
+        {"x.Exe", "1.3.0", true},
+        {"x.exe", "1.2.2", false},
+        {"x.exe", "2", true},
+        {"x.exe", "1.2", false},
+        {"x.exe", "1.2.3.9", false},
+        {"x.exe", "", false},
+        {"x.exe", "4.0.8", true},
+        {"Lumivane.dll", "4.0.8", true},
+        {"y.DLL", "4.0.7", false},
+        {"y.dll", "1.2.4", false},
         {"y.dLl", "4.1", true},
     };
     for (const auto& c : cases)
@@ -134,13 +137,12 @@ TEST(ProgramUpdateQuestion, ListsTheMarkedFiles)
     list[0].NeedsUpdate = true;
     list[2].NeedsUpdate = true;
     list[3].NeedsUpdate = true;
-    EXPECT_EQ(updates::ProgramUpdateQuestion(list),
-              "A newer version of this program is available.\r\n\r\n"
-              "Lumivane.exe  v1.2.4\r\n"
-              "Lumivane.chm   2008-05-01\r\n"
-              "Lumivane.Dll  v4.0.8\r\n"
-              "\r\n"
-              "Do you wish to download and install?");
+    EXPECT_EQ(updates::ProgramUpdateQuestion(list), "A newer version of this program is available.\r\n\r\n"
+                                                    "Lumivane.exe  v1.2.4\r\n"
+                                                    "Lumivane.chm   2008-05-01\r\n"
+                                                    "Lumivane.Dll  v4.0.8\r\n"
+                                                    "\r\n"
+                                                    "Do you wish to download and install?");
     ResetProgramState();
 }
 

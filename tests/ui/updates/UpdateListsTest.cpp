@@ -10,8 +10,8 @@ using updates::ParseProgramList;
 
 TEST(ProgramList, ReadsEntryLinesAndIgnoresTheRest)
 {
-    const QList<ProgramListEntry> list = ParseProgramList(
-        "$A.EXE,1.0.2,100\r\njunk\r\n$B.DLL,2.0.0\r\n  $C.TXT , 2008-05-01 , 12.5  \r\n@D.BIN,1,2,3");
+    const QList<ProgramListEntry> list =
+        ParseProgramList("$A.EXE,1.0.2,100\r\njunk\r\n$B.DLL,2.0.0\r\n  $C.TXT , 2008-05-01 , 12.5  \r\n@D.BIN,1,2,3");
     ASSERT_EQ(list.size(), 3);
     EXPECT_EQ(list[0].FileName, "A.EXE");
     EXPECT_EQ(list[0].LocalName, "$A.EXE");
@@ -42,10 +42,20 @@ TEST(ProgramList, SizesFollowTheNumberRuleAndOutOfRangeCountsAsZero)
         const char* size;
         int32_t expected;
     } cases[] = {
-        {"40960", 40960}, {"13.5", 14}, {"12abc", 12}, {"abc", 0}, {"&H10", 16}, {"1e3", 1000},
-        {"2147483647", 2147483647}, {"2147483647.4", 2147483647}, {"2147483647.5", 0},
-        {"2147483648", 0}, {"99999999999", 0}, {"-2147483648", -2147483647 - 1},
-        {"-2147483649", 0}, {"1e400", 0},
+        {"40960", 40960},
+        {"13.5", 14},
+        {"12abc", 12},
+        {"abc", 0},
+        {"&H10", 16},
+        {"1e3", 1000},
+        {"2147483647", 2147483647},
+        {"2147483647.4", 2147483647},
+        {"2147483647.5", 0},
+        {"2147483648", 0},
+        {"99999999999", 0},
+        {"-2147483648", -2147483647 - 1},
+        {"-2147483649", 0},
+        {"1e400", 0},
     };
     for (const auto& c : cases) {
         const QList<ProgramListEntry> list = ParseProgramList(QStringLiteral("$A.TXT,2008-01-01,") + c.size);
@@ -57,8 +67,23 @@ TEST(ProgramList, SizesFollowTheNumberRuleAndOutOfRangeCountsAsZero)
 TEST(UpdateLists, SkipEntriesWhoseNamesAreNotPlainFileNames)
 {
     const char* unsafe[] = {
-        "", "   ", ".", "..", "../Lumivane.exe", "sub/x.exe", "..\\x.exe", "C:\\x.exe", "/etc/x.dat",
-        "a\"b.exe", "a\tb.exe", "a\x01" "b.exe", "a\x7f" "b.exe", "a\xc2\x85" "b.exe",
+        "",
+        "   ",
+        ".",
+        "..",
+        "../Lumivane.exe",
+        "sub/x.exe",
+        "..\\x.exe",
+        "C:\\x.exe",
+        "/etc/x.dat",
+        "a\"b.exe",
+        "a\tb.exe",
+        "a\x01"
+        "b.exe",
+        "a\x7f"
+        "b.exe",
+        "a\xc2\x85"
+        "b.exe",
     };
     for (const char* name : unsafe) {
         const QString text = QStringLiteral("$%1,1.0.0,1\r\n$OK.EXE,1.0.0,1\r\n").arg(QString::fromUtf8(name));
@@ -112,12 +137,11 @@ TEST(FirmwareList, NotesGoToTheLatestEntryAndMissingFieldsAreEmpty)
 
 TEST(FirmwareList, SkipsShortAndUnsafeNamesWithTheirNotes)
 {
-    const QList<FirmwareListEntry> list = ParseFirmwareList(
-        "@A_EN.fyx,1.0.0,2008-01-01,1\r\nmine\r\n"
-        "@fyx,1.0.0\r\nnot mine\r\n"
-        "@../x.fyx,1.0.0\r\nnot mine either\r\n"
-        "@a\"b.fyx,1.0.0\r\n"
-        "@.fyx,1.0.0\r\nkept");
+    const QList<FirmwareListEntry> list = ParseFirmwareList("@A_EN.fyx,1.0.0,2008-01-01,1\r\nmine\r\n"
+                                                            "@fyx,1.0.0\r\nnot mine\r\n"
+                                                            "@../x.fyx,1.0.0\r\nnot mine either\r\n"
+                                                            "@a\"b.fyx,1.0.0\r\n"
+                                                            "@.fyx,1.0.0\r\nkept");
     ASSERT_EQ(list.size(), 2);
     EXPECT_EQ(list[0].Notes, "mine\r\n");
     EXPECT_EQ(list[1].BaseName, "");

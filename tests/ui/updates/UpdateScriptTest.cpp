@@ -29,23 +29,22 @@ TEST(UpdateScript, HoldsTheExactLinesForTheMarkedEntries)
     const std::optional<QByteArray> script =
         updates::UpdateScriptText(TwoMarkedOfThree(), QStringLiteral("/opt/Lumivane é"), "Lumivane");
     ASSERT_TRUE(script.has_value());
-    EXPECT_EQ(*script, QByteArray(
-        "@ECHO OFF\r\n"
-        ":RETRY\r\n"
-        "IF NOT EXIST \"/opt/Lumivane \xe9/$Lumivane.exe\" GOTO DONE\r\n"
-        "ERASE \"/opt/Lumivane \xe9/Lumivane.exe\"\r\n"
-        "IF EXIST \"/opt/Lumivane \xe9/Lumivane.exe\" GOTO RETRY\r\n"
-        "IF NOT EXIST \"/opt/Lumivane \xe9/$Lumivane.chm\" GOTO DONE\r\n"
-        "ERASE \"/opt/Lumivane \xe9/Lumivane.chm\"\r\n"
-        "IF EXIST \"/opt/Lumivane \xe9/Lumivane.chm\" GOTO RETRY\r\n"
-        "RENAME \"/opt/Lumivane \xe9/$Lumivane.exe\" \"Lumivane.exe\"\r\n"
-        "RENAME \"/opt/Lumivane \xe9/$Lumivane.chm\" \"Lumivane.chm\"\r\n"
-        "CLS\r\n"
-        "ECHO Upgrade Complete.\r\n"
-        "ECHO If this window remains open when finished, it is safe to close.\r\n"
-        "START \"/opt/Lumivane \xe9/Lumivane.exe\" \"/opt/Lumivane \xe9/Lumivane.exe\"\r\n"
-        ":DONE\r\n"
-        "ERASE \"/opt/Lumivane \xe9/WebUpdate.bat\""));
+    EXPECT_EQ(*script, QByteArray("@ECHO OFF\r\n"
+                                  ":RETRY\r\n"
+                                  "IF NOT EXIST \"/opt/Lumivane \xe9/$Lumivane.exe\" GOTO DONE\r\n"
+                                  "ERASE \"/opt/Lumivane \xe9/Lumivane.exe\"\r\n"
+                                  "IF EXIST \"/opt/Lumivane \xe9/Lumivane.exe\" GOTO RETRY\r\n"
+                                  "IF NOT EXIST \"/opt/Lumivane \xe9/$Lumivane.chm\" GOTO DONE\r\n"
+                                  "ERASE \"/opt/Lumivane \xe9/Lumivane.chm\"\r\n"
+                                  "IF EXIST \"/opt/Lumivane \xe9/Lumivane.chm\" GOTO RETRY\r\n"
+                                  "RENAME \"/opt/Lumivane \xe9/$Lumivane.exe\" \"Lumivane.exe\"\r\n"
+                                  "RENAME \"/opt/Lumivane \xe9/$Lumivane.chm\" \"Lumivane.chm\"\r\n"
+                                  "CLS\r\n"
+                                  "ECHO Upgrade Complete.\r\n"
+                                  "ECHO If this window remains open when finished, it is safe to close.\r\n"
+                                  "START \"/opt/Lumivane \xe9/Lumivane.exe\" \"/opt/Lumivane \xe9/Lumivane.exe\"\r\n"
+                                  ":DONE\r\n"
+                                  "ERASE \"/opt/Lumivane \xe9/WebUpdate.bat\""));
 }
 
 TEST(UpdateScript, IsRefusedWhenTheFolderHasNoAnsiSpelling)

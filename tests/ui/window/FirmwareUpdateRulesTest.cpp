@@ -39,8 +39,8 @@ TEST_F(FirmwareUpdateRules, OffersTheFirstOfTheNewestEntriesOfTheUnitsMajorVersi
         int32_t major, minor, build;
         int32_t expected;
     };
-    for (const Case& c : {Case{1, 2, 7, 2}, Case{1, 3, 0, 0}, Case{1, 2, 4, 2}, Case{2, 0, 0, 0}, Case{1, 9, 0, 0},
-                          Case{3, 0, 0, 0}}) {
+    for (const Case& c :
+         {Case{1, 2, 7, 2}, Case{1, 3, 0, 0}, Case{1, 2, 4, 2}, Case{2, 0, 0, 0}, Case{1, 9, 0, 0}, Case{3, 0, 0, 0}}) {
         EXPECT_EQ(ui::NewestFirmwareIndex(list, c.major, c.minor, c.build), c.expected)
             << c.major << "." << c.minor << "." << c.build;
     }
@@ -55,8 +55,8 @@ TEST_F(FirmwareUpdateRules, RefusesABatteryThatRoundsBelowTwoPointThreeVolts)
         float volts;
         bool tooLow;
     };
-    for (const Case& c : {Case{0.0f, true}, Case{2.25f, true}, Case{2.26f, false}, Case{2.3f, false},
-                          Case{2.2f, true}, Case{2.35f, false}, Case{4.0f, false}})
+    for (const Case& c : {Case{0.0f, true}, Case{2.25f, true}, Case{2.26f, false}, Case{2.3f, false}, Case{2.2f, true},
+                          Case{2.35f, false}, Case{4.0f, false}})
         EXPECT_EQ(ui::BatteryTooLowToFlash(c.volts), c.tooLow) << c.volts;
 }
 
@@ -72,8 +72,9 @@ TEST_F(FirmwareUpdateRules, TheDownloadQuestionEndsItsNotesWithExactlyOneLineBre
 
 TEST_F(FirmwareUpdateRules, ThePromptsAndTheOfflineNoteSayWhatToDo)
 {
-    EXPECT_EQ(ui::FlashConfirmationPrompt(true), "If you would like to flash this version now,\r\nthen press Ok.\r\n\r\n"
-                                                 "Otherwise, press Cancel to flash at a later time.");
+    EXPECT_EQ(ui::FlashConfirmationPrompt(true),
+              "If you would like to flash this version now,\r\nthen press Ok.\r\n\r\n"
+              "Otherwise, press Cancel to flash at a later time.");
     EXPECT_EQ(ui::FlashConfirmationPrompt(false),
               "If you would like to flash this version now,\r\nplease turn on your unit, then press Ok.\r\n\r\n"
               "Otherwise, press Cancel to flash at a later time.");

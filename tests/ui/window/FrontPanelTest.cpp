@@ -47,15 +47,15 @@ QImage Picture(const char* path)
 QString Slider(const QString& label, int places, int knob)
 {
     return label + QString(knob - 1, platform::AnsiChar(254)) + platform::AnsiChar(255)
-        + QString(places - knob, platform::AnsiChar(254));
+           + QString(places - knob, platform::AnsiChar(254));
 }
 
 class FrontPanel : public WindowTest {
 protected:
     void StartWithLevels(int lcdLevel, int soundLevel, const QByteArray& extra = {})
     {
-        WriteSettings("[LUMIVANE]\r\nLcdLevel=" + QByteArray::number(lcdLevel) + "\r\nSoundLevel="
-                      + QByteArray::number(soundLevel) + "\r\n" + extra);
+        WriteSettings("[LUMIVANE]\r\nLcdLevel=" + QByteArray::number(lcdLevel)
+                      + "\r\nSoundLevel=" + QByteArray::number(soundLevel) + "\r\n" + extra);
         ASSERT_EQ(unit.Ctl({"init"}), 0);
         StartAndComplete();
         Poll();
@@ -67,7 +67,8 @@ protected:
     // The mouse moved to a point of the picture, which may lie between pixels.
     void MoveMouseTo(QPointF at) const
     {
-        QMouseEvent move(QEvent::MouseMove, at, picLumivane().mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, at, picLumivane().mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
         QApplication::sendEvent(&picLumivane(), &move);
     }
 };
@@ -81,14 +82,15 @@ TEST_F(FrontPanel, EveryEdgeOfEveryButtonIsOnTheButton)
         QPointF at;
         bool onAButton;
     } cases[] = {
-        {{449, 41}, true}, {{450, 41}, true}, {{417, 68}, true}, {{473, 68}, true}, {{474, 68}, false},
-        {{416, 40}, false}, {{449.5, 41}, false}, {{417, 84}, true}, {{473, 110}, true}, {{473, 111}, false},
-        {{416, 138}, true}, {{474, 167}, true}, {{475, 167}, false}, {{100, 174}, true}, {{99, 160}, false},
-        {{61, 57}, true}, {{140, 138}, true}, {{140, 144}, true}, {{60, 100}, false}, {{100, 139}, false},
+        {{449, 41}, true},  {{450, 41}, true},    {{417, 68}, true},   {{473, 68}, true},  {{474, 68}, false},
+        {{416, 40}, false}, {{449.5, 41}, false}, {{417, 84}, true},   {{473, 110}, true}, {{473, 111}, false},
+        {{416, 138}, true}, {{474, 167}, true},   {{475, 167}, false}, {{100, 174}, true}, {{99, 160}, false},
+        {{61, 57}, true},   {{140, 138}, true},   {{140, 144}, true},  {{60, 100}, false}, {{100, 139}, false},
     };
     for (const auto& c : cases) {
         MoveMouseTo(c.at);
-        EXPECT_EQ(picLumivane().Pointer(), c.onAButton ? platform::MousePointer::Custom : platform::MousePointer::Default)
+        EXPECT_EQ(picLumivane().Pointer(),
+                  c.onAButton ? platform::MousePointer::Custom : platform::MousePointer::Default)
             << c.at.x() << "," << c.at.y();
     }
 }
@@ -224,8 +226,8 @@ TEST_F(FrontPanel, WhileTheVoiceIsStillSpeakingOnlyTheNumberIsSaid)
     PressKey(UnitButton::ContrastUp);
     EXPECT_EQ(voice->Said(), QStringList({"6", "6"}));
     for (const SpokenPhrase& phrase : voice->Phrases) {
-        EXPECT_EQ(phrase.Flags, platform::SpeakFlag::Async | platform::SpeakFlag::PurgeBeforeSpeak
-                                    | platform::SpeakFlag::IsXml);
+        EXPECT_EQ(phrase.Flags,
+                  platform::SpeakFlag::Async | platform::SpeakFlag::PurgeBeforeSpeak | platform::SpeakFlag::IsXml);
     }
 }
 
@@ -418,7 +420,8 @@ TEST_F(FrontPanel, TheUnloadReleasesTheMessageBoxAndNoVoiceWhenNoneWasMade)
     SetCustomMessageFactory({});
     EXPECT_EQ(voice->Created, 0);
     EXPECT_EQ(endings, QList<int>{0});
-    EXPECT_EQ(SettingsText(), "[LUMIVANE]\r\nLcdLevel=5\r\nSoundLevel=5\r\nLanguage=FR\r\n") << "the unload saves nothing";
+    EXPECT_EQ(SettingsText(), "[LUMIVANE]\r\nLcdLevel=5\r\nSoundLevel=5\r\nLanguage=FR\r\n")
+        << "the unload saves nothing";
 }
 
 TEST_F(FrontPanel, HelpOpensTheHelpFileWithTheDesktopViewer)

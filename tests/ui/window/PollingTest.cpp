@@ -17,10 +17,7 @@ const QStringList kNotConnectedScreen{"Lumivane", "Not Connected", "EXE v1.0.0",
 
 class Polling : public WindowTest {
 protected:
-    QStringList Screen()
-    {
-        return {Row(1), Row(2), Row(3), Row(4)};
-    }
+    QStringList Screen() { return {Row(1), Row(2), Row(3), Row(4)}; }
     void Init(const QStringList& options = {}) { ASSERT_EQ(unit.Ctl(QStringList{"init"} + options), 0); }
     void Plug() { ASSERT_EQ(unit.Ctl({"plug"}), 0); }
     void Unplug() { ASSERT_EQ(unit.Ctl({"unplug"}), 0); }

@@ -1,8 +1,8 @@
 // Risk: the real program does not come up, never polls the unit, does not
 // end cleanly when the session asks it to, or maps libcurl and espeak-ng
 // (some forty libraries) before it needs them.
-#include "WaitFor.h"
 #include "SimUnit.h"
+#include "WaitFor.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -27,7 +27,8 @@ TEST_F(Render, TheWindowShowsTheUnitWithTheLcdOverItsWindow)
     ASSERT_EQ(shown.size(), QSize(resources::kUnitWidth, resources::kCollapsedHeight));
     const QRect lcd(resources::kLcdLeft, resources::kLcdTop, resources::kLcdWidth, resources::kLcdHeight);
     EXPECT_EQ(shown.copy(lcd), Control<platform::PictureBox>("picLCD").Image().convertToFormat(QImage::Format_RGB32));
-    const QImage unitPicture = QImage(QString::fromLatin1(resources::kUnitPicture)).convertToFormat(QImage::Format_RGB32);
+    const QImage unitPicture =
+        QImage(QString::fromLatin1(resources::kUnitPicture)).convertToFormat(QImage::Format_RGB32);
     for (const QPoint& outside : {QPoint(0, 0), QPoint(150, 60), QPoint(390, 100), QPoint(100, 196)})
         EXPECT_EQ(shown.pixel(outside), unitPicture.pixel(outside)) << outside.x() << "," << outside.y();
 }

@@ -110,8 +110,8 @@ protected:
         const QString recorder = scratch.filePath(QStringLiteral("comspec.sh"));
         QFile file(recorder);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("#!/bin/sh\ncp \"$2\" '" + QFile::encodeName(scratch.filePath("script.bat")) + "'\nprintf '%s\\n' \"$@\" > '"
-                   + QFile::encodeName(scratch.filePath("args.part")) + "'\nmv '"
+        file.write("#!/bin/sh\ncp \"$2\" '" + QFile::encodeName(scratch.filePath("script.bat"))
+                   + "'\nprintf '%s\\n' \"$@\" > '" + QFile::encodeName(scratch.filePath("args.part")) + "'\nmv '"
                    + QFile::encodeName(scratch.filePath("args.part")) + "' '"
                    + QFile::encodeName(scratch.filePath("args.txt")) + "'\n");
         file.close();
@@ -148,7 +148,8 @@ protected:
     QStringList StartedPrograms() const
     {
         // No log yet: nothing has started (ReadProgramFile would give "<missing>").
-        const QByteArray log = platform::ReadWholeFile(ProgramFile(QStringLiteral("standin.log"))).value_or(QByteArray());
+        const QByteArray log =
+            platform::ReadWholeFile(ProgramFile(QStringLiteral("standin.log"))).value_or(QByteArray());
         return QString::fromLocal8Bit(log).split(u'\n', Qt::SkipEmptyParts);
     }
 
@@ -215,9 +216,12 @@ TEST_F(SelfUpdate, TheUpdatePanelsShowTwoRowsWithEmptyBarsAndHideTheThird)
     messages.CloseWindow();
     RunUpdate();
     EXPECT_EQ(atQuestion, (QList<std::pair<QString, bool>>{{"LV130_EN.fyx", true},
-                                                            {"Downloading Firmware", true}, {"0", true},
-                                                            {"Installing Firmware", true}, {"0", true},
-                                                            {"", false}, {"0", false}}));
+                                                           {"Downloading Firmware", true},
+                                                           {"0", true},
+                                                           {"Installing Firmware", true},
+                                                           {"0", true},
+                                                           {"", false},
+                                                           {"0", false}}));
 
     // The program's own update, which fails for want of its file.
     PublishProgramList("$missing.txt, 2024-03-11, 8\r\n");
@@ -234,13 +238,19 @@ TEST_F(SelfUpdate, TheUpdatePanelsShowTwoRowsWithEmptyBarsAndHideTheThird)
     RunUpdate();
     voice->Heard = {};
     EXPECT_EQ(atStart, (QList<std::pair<QString, bool>>{{"Checking for Updates ...", true},
-                                                         {"Downloading Firmware", false}, {"0", false},
-                                                         {"Installing Firmware", false}, {"0", false},
-                                                         {"", false}, {"0", false}}));
+                                                        {"Downloading Firmware", false},
+                                                        {"0", false},
+                                                        {"Installing Firmware", false},
+                                                        {"0", false},
+                                                        {"", false},
+                                                        {"0", false}}));
     EXPECT_EQ(atDownload, (QList<std::pair<QString, bool>>{{"Checking for Updates ...", true},
-                                                            {"Downloading Program Files", true}, {"0", true},
-                                                            {"Installing Program Files", true}, {"0", true},
-                                                            {"", false}, {"0", false}}));
+                                                           {"Downloading Program Files", true},
+                                                           {"0", true},
+                                                           {"Installing Program Files", true},
+                                                           {"0", true},
+                                                           {"", false},
+                                                           {"0", false}}));
     EXPECT_EQ(messages.Shown().value(2).Prompt, kProgramUpdateFailed);
 }
 
@@ -313,7 +323,7 @@ TEST_F(SelfUpdate, AListThatCannotBeFetchedLeavesItsListEmpty)
     const QString network = offline.arg("Check your Internet connection and firewall settings.");
     struct Case {
         const char* name;
-        QString folder; // the location without the list's file name
+        QString folder;         // the location without the list's file name
         QString programListEnd; // how the run ends after the program list
         int32_t entries;
     };
@@ -357,10 +367,12 @@ TEST_F(SelfUpdate, FilesAreNewerByTheProgramsVersionTheLibrarysVersionOrTheirDat
     WriteDatedProgramFile("help.chm", "help", QDate(2024, 3, 10));
     Start();
     // The simulated driver library is version 1.4.2.
-    const QString notNewer = "$Lumivane.exe," + OwnProgramVersion() + "\r\n$tool.ExE,0.0.1\r\n"
-                             "$Lumivane.dll,1.4.2\r\n$help.chm,2024-03-10\r\n";
-    const QString newer = "$Lumivane.exe," + NewerProgramVersion() + "\r\n$Lumivane.dll,1.5.0\r\n"
-                          "$help.chm,2024-03-11\r\n$missing.txt,2000-01-01\r\n";
+    const QString notNewer = "$Lumivane.exe," + OwnProgramVersion()
+                             + "\r\n$tool.ExE,0.0.1\r\n"
+                               "$Lumivane.dll,1.4.2\r\n$help.chm,2024-03-10\r\n";
+    const QString newer = "$Lumivane.exe," + NewerProgramVersion()
+                          + "\r\n$Lumivane.dll,1.5.0\r\n"
+                            "$help.chm,2024-03-11\r\n$missing.txt,2000-01-01\r\n";
 
     PublishProgramList(notNewer.toLatin1());
     messages.ClickButton("Ok");
@@ -403,13 +415,13 @@ TEST_F(SelfUpdate, TheQuestionListsTheNewerFilesAndOnlyYesAgrees)
         RunUpdate();
         ASSERT_EQ(answers.Shown().size(), c.agreed ? 2 : 1);
         EXPECT_EQ(answers.Shown()[0].Title, "Lumivane Update");
-        EXPECT_EQ(answers.Shown()[0].Prompt,
-                  "A newer version of this program is available.\r\n\r\n"
-                  "Lumivane.exe  v9.0.0\r\n"
-                  "help.chm   2024-03-11\r\n"
-                  "\r\nDo you wish to download and install?");
+        EXPECT_EQ(answers.Shown()[0].Prompt, "A newer version of this program is available.\r\n\r\n"
+                                             "Lumivane.exe  v9.0.0\r\n"
+                                             "help.chm   2024-03-11\r\n"
+                                             "\r\nDo you wish to download and install?");
         EXPECT_EQ(answers.Shown()[0].Buttons, QStringList({"Yes", "No"}));
-        EXPECT_EQ(voice->Said().value(1), "A newer version of this program is available ... do you wish to download and install?");
+        EXPECT_EQ(voice->Said().value(1),
+                  "A newer version of this program is available ... do you wish to download and install?");
         EXPECT_EQ(voice->Said().contains("Downloading new program ..."), c.agreed);
         if (!c.agreed) {
             EXPECT_EQ(voice->Said().last(), "No problem ... you can always download it at a later time");
@@ -449,15 +461,25 @@ TEST_F(SelfUpdate, DownloadsUnderDollarNamesAdvancesTheInstallBarWritesTheScript
     ASSERT_FALSE(downloadBar.isEmpty());
     EXPECT_EQ(downloadBar.last(), 100);
     EXPECT_TRUE(std::any_of(downloadBar.begin(), downloadBar.end(), [](int v) { return v > 0 && v < 100; }));
-    EXPECT_EQ(pauses, (QList<std::pair<int, int>>{{250, 9}, {250, 18}, {250, 27}, {250, 36}, {250, 45},
-                                                   {250, 54}, {250, 63}, {250, 72}, {250, 81}, {250, 90},
-                                                   {1000, 100}}));
+    EXPECT_EQ(pauses, (QList<std::pair<int, int>>{{250, 9},
+                                                  {250, 18},
+                                                  {250, 27},
+                                                  {250, 36},
+                                                  {250, 45},
+                                                  {250, 54},
+                                                  {250, 63},
+                                                  {250, 72},
+                                                  {250, 81},
+                                                  {250, 90},
+                                                  {1000, 100}}));
 
     ASSERT_EQ(messages.Shown().size(), 2);
     EXPECT_EQ(messages.Shown()[1].Title, "Lumivane Update");
-    EXPECT_EQ(messages.Shown()[1].Prompt, "Program downloaded and installed successfully ...\r\n\r\nPress Ok to Run the New Version.");
-    EXPECT_EQ(voice->Said().mid(2), QStringList({"Downloading new program ...", "Installling new program ...",
-                                                 "Program downloaded and installed successfully ... Press Ok to run the new version"}));
+    EXPECT_EQ(messages.Shown()[1].Prompt,
+              "Program downloaded and installed successfully ...\r\n\r\nPress Ok to Run the New Version.");
+    EXPECT_EQ(voice->Said().mid(2),
+              QStringList({"Downloading new program ...", "Installling new program ...",
+                           "Program downloaded and installed successfully ... Press Ok to run the new version"}));
 
     // COMSPEC ran the script written into the program folder.
     ASSERT_TRUE(WaitFor([&] { return QFile::exists(scratch.filePath("args.txt")); }));
@@ -466,7 +488,8 @@ TEST_F(SelfUpdate, DownloadsUnderDollarNamesAdvancesTheInstallBarWritesTheScript
               "/C\n" + folder + "/WebUpdate.bat\n");
     EXPECT_EQ(platform::ReadWholeFile(scratch.filePath("script.bat")),
               updates::UpdateScriptText(modLumivane.ProgramList.Entries, folder, "Lumivane"));
-    EXPECT_TRUE(ReadProgramFile("WebUpdate.bat").contains("RENAME \"" + QFile::encodeName(folder) + "/$help.chm\" \"help.chm\""));
+    EXPECT_TRUE(ReadProgramFile("WebUpdate.bat")
+                    .contains("RENAME \"" + QFile::encodeName(folder) + "/$help.chm\" \"help.chm\""));
 }
 
 TEST_F(SelfUpdate, AFailedDownloadWritesNoScriptLeavesTheProgramAndStillFetchesTheRest)
@@ -525,8 +548,8 @@ TEST_F(SelfUpdate, AListedProgramIsInstalledByTheBundledInterpreterAfterTheOldOn
     ASSERT_FALSE(newProgram.isEmpty());
     newProgram += kNewBuild + QByteArray(kLargeFile, '\0');
     WriteSiteFile("prog/Lumivane.exe", newProgram);
-    PublishProgramList("$Lumivane.exe, " + NewerProgramVersion().toLatin1() + ", " + QByteArray::number(newProgram.size())
-                       + "\r\n");
+    PublishProgramList("$Lumivane.exe, " + NewerProgramVersion().toLatin1() + ", "
+                       + QByteArray::number(newProgram.size()) + "\r\n");
     Start();
 
     messages.ClickButton("Yes").ClickButton("Ok");

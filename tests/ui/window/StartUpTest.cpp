@@ -58,7 +58,9 @@ TEST_F(StartUp, UnderA64BitSystemOnlyTheRefusalIsShown)
     ui::StartOptions options;
     options.is64BitSystem = [] { return true; };
     options.location = {programDir.path(), QStringLiteral("Lumivane")};
-    options.makeVoice = [this]() -> std::unique_ptr<platform::Voice> { return std::make_unique<RecordingVoice>(voice); };
+    options.makeVoice = [this]() -> std::unique_ptr<platform::Voice> {
+        return std::make_unique<RecordingVoice>(voice);
+    };
 
     EXPECT_EQ(ui::StartProgram(options), nullptr);
 
@@ -188,9 +190,8 @@ TEST_F(StartUp, AMissingDriverLibraryIsReportedBeforeTheWindowShows)
     platform::SetDriverFolder(emptyFolder.path());
     QList<bool> windowShownAtMessage;
     SetCustomMessageFactory([&] {
-        return std::make_unique<RecordingMessageBox>([&](const QString&) {
-            windowShownAtMessage.append(form && form->isVisible());
-        });
+        return std::make_unique<RecordingMessageBox>(
+            [&](const QString&) { windowShownAtMessage.append(form && form->isVisible()); });
     });
     StartWindow();
     SetCustomMessageFactory({});

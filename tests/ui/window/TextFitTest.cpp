@@ -96,7 +96,7 @@ const QList<BoxText>& MessageBoxTexts()
         {"22+23",
          [] {
              return GetMessage(DriverFunctionNotSupported, kLongestDriverLabel) + kParagraph
-                  + GetMessage(UpgradeApplication);
+                    + GetMessage(UpgradeApplication);
          },
          {}},
         {"24", [] { return GetMessage(ErrorReadingFile, kPackagePath); }, {}},
@@ -128,13 +128,13 @@ const QList<BoxText>& MessageBoxTexts()
         {"46+47+29+30+31",
          [] {
              return GetMessage(LastDownloadMatchesUnit) + kLineEnd + GetMessage(NewerVersionMayBeOnline)
-                  + ui::OfflineNote(HttpStatus::Failed);
+                    + ui::OfflineNote(HttpStatus::Failed);
          },
          {}},
         {"46+47+29+32+31",
          [] {
              return GetMessage(LastDownloadMatchesUnit) + kLineEnd + GetMessage(NewerVersionMayBeOnline)
-                  + ui::OfflineNote(HttpStatus::Unauthorised);
+                    + ui::OfflineNote(HttpStatus::Unauthorised);
          },
          {}},
         {"55+56", [] { return updates::ProgramUpdateQuestion(WholeProgramList()); }, {Yes, No}},
@@ -149,20 +149,23 @@ const QList<BoxText>& MessageBoxTexts()
 int LayoutFlags(const controls::CaptionedControl& control)
 {
     int flags = control.HorizontalAlignment() == 2   ? Qt::AlignRight
-              : control.HorizontalAlignment() == 1 ? Qt::AlignHCenter
-                                                   : Qt::AlignLeft;
+                : control.HorizontalAlignment() == 1 ? Qt::AlignHCenter
+                                                     : Qt::AlignLeft;
     if (control.WordWrap())
         return flags | Qt::AlignTop | Qt::TextWordWrap;
     return flags | Qt::TextSingleLine
-         | (control.VerticalAlignment() == 8   ? Qt::AlignBottom
-            : control.VerticalAlignment() == 4 ? Qt::AlignVCenter
-                                                : Qt::AlignTop);
+           | (control.VerticalAlignment() == 8   ? Qt::AlignBottom
+              : control.VerticalAlignment() == 4 ? Qt::AlignVCenter
+                                                 : Qt::AlignTop);
 }
 
 QString Needs(QSize needed, QSize room)
 {
     return QStringLiteral("needs %1 x %2 in %3 x %4")
-        .arg(needed.width()).arg(needed.height()).arg(room.width()).arg(room.height());
+        .arg(needed.width())
+        .arg(needed.height())
+        .arg(room.width())
+        .arg(room.height());
 }
 
 // Empty when `needed` pixels fit the width `room`.
@@ -254,7 +257,8 @@ protected:
             const auto& prompt = testsupport::Child<controls::UnicodeLabel>(box, QStringLiteral("lblPrompt"));
             Drawn(prompt.Caption());
             Check(where, CutOf(prompt));
-            for (const controls::UnicodeButton* button : testsupport::Elements<controls::UnicodeButton>(box, QStringLiteral("cmdChoice"), 1)) {
+            for (const controls::UnicodeButton* button :
+                 testsupport::Elements<controls::UnicodeButton>(box, QStringLiteral("cmdChoice"), 1)) {
                 Drawn(button->Caption());
                 Check(where + QStringLiteral(" button ") + button->Caption(), CutOf(*button));
             }

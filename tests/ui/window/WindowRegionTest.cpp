@@ -52,11 +52,11 @@ QRegion ExpectedRegion(const QImage& image)
 TEST(RegionFromPicture, CoversExactlyThePixelsThatDifferFromTheKey)
 {
     const QList<QStringList> pictures = {
-        {"....", ".##.", "...."},      // one block inside
-        {"..##", "..##", "#..."},      // runs reaching the right edge end there
-        {".#.#", "#.#.", ".#.#"},      // single pixels, none touching in a row
-        {"....", "####", "...."},      // a full row
-        {"..#", "...", "#.."},         // rows without any run between
+        {"....", ".##.", "...."}, // one block inside
+        {"..##", "..##", "#..."}, // runs reaching the right edge end there
+        {".#.#", "#.#.", ".#.#"}, // single pixels, none touching in a row
+        {"....", "####", "...."}, // a full row
+        {"..#", "...", "#.."},    // rows without any run between
     };
     for (const QStringList& rows : pictures) {
         SCOPED_TRACE(rows.join(u'/').toStdString());

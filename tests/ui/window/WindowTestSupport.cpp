@@ -47,7 +47,8 @@ QChar CharacterOf(const GlyphDots& dots)
             add(glyph);
         return byPattern;
     }();
-    return characters.value(QByteArray(reinterpret_cast<const char*>(dots.data()), dots.size()), QChar::ReplacementCharacter);
+    return characters.value(QByteArray(reinterpret_cast<const char*>(dots.data()), dots.size()),
+                            QChar::ReplacementCharacter);
 }
 
 } // namespace
