@@ -27,6 +27,17 @@ bool CopyProgramFolder(const QString& to)
     return true;
 }
 
+// Starts the program from `folder` headless, its errors on the test's output.
+bool StartProgram(QProcess& program, const QString& folder)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(folder + QStringLiteral("/Lumivane.exe"), {});
+    return program.waitForStarted(10000);
+}
+
 QString MappedFiles(qint64 pid)
 {
     QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
@@ -44,12 +55,7 @@ TEST(ProgramSmoke, RunsPollsAConnectedUnitAndEndsCleanlyWhenAskedTo)
     const QString settings = programDir.filePath(QStringLiteral("Lumivane.ini"));
 
     QProcess program;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    program.setProcessEnvironment(environment);
-    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program.start(programDir.filePath(QStringLiteral("Lumivane.exe")), {});
-    ASSERT_TRUE(program.waitForStarted(10000));
+    ASSERT_TRUE(StartProgram(program, programDir.path()));
 
     // Start-up takes three seconds, the first poll one more; finding the unit
     // saves the settings.
@@ -77,12 +83,7 @@ TEST(ProgramSmoke, LoadsNeitherHttpNorSpeechUntilTheyAreUsed)
     settings.close();
 
     QProcess program;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    program.setProcessEnvironment(environment);
-    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program.start(programDir.filePath(QStringLiteral("Lumivane.exe")), {});
-    ASSERT_TRUE(program.waitForStarted(10000));
+    ASSERT_TRUE(StartProgram(program, programDir.path()));
 
     // Found the unit, said nothing: the window is up and polling.
     EXPECT_TRUE(WaitFor([&] { return unit.Log().contains(QStringLiteral("getBatteryLevel -> 0")); }, 30000));
