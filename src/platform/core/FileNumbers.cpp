@@ -1,5 +1,7 @@
 #include "platform/core/FileNumbers.h"
 
+#include "platform/core/FailureCountdown.h"
+
 #include <QFile>
 
 #include <map>
@@ -17,22 +19,11 @@ std::map<int16_t, std::unique_ptr<QFile>>& OpenFiles()
     return files;
 }
 
-std::optional<int>& OperationsLeft()
+// Counts against the test seam for failing operations.
+FailureCountdown& Operations()
 {
-    static std::optional<int> left;
-    return left;
-}
-
-// Counts one operation against the test seam; false when it is to fail.
-bool OperationAllowed()
-{
-    std::optional<int>& left = OperationsLeft();
-    if (!left)
-        return true;
-    if (*left <= 0)
-        return false;
-    --*left;
-    return true;
+    static FailureCountdown countdown;
+    return countdown;
 }
 
 QFile* Find(int16_t number)
@@ -48,7 +39,7 @@ int16_t OpenNumberedFile(const QString& path)
     int16_t number = kFirstNumber;
     while (number <= kLastNumber && Find(number))
         ++number;
-    if (number > kLastNumber || !OperationAllowed())
+    if (number > kLastNumber || !Operations().NextSucceeds())
         return 0;
     auto file = std::make_unique<QFile>(path);
     if (!file->open(QIODevice::ReadOnly))
@@ -65,7 +56,7 @@ bool CloseNumberedFile(int16_t number)
 bool SeekNumberedFile(int16_t number, int64_t offset)
 {
     QFile* file = Find(number);
-    if (!file || offset < 0 || !OperationAllowed())
+    if (!file || offset < 0 || !Operations().NextSucceeds())
         return false;
     return file->seek(offset);
 }
@@ -73,7 +64,7 @@ bool SeekNumberedFile(int16_t number, int64_t offset)
 std::optional<QByteArray> ReadNumberedFile(int16_t number, int64_t count)
 {
     QFile* file = Find(number);
-    if (!file || count < 0 || !OperationAllowed())
+    if (!file || count < 0 || !Operations().NextSucceeds())
         return std::nullopt;
     QByteArray bytes = file->read(count);
     if (bytes.size() != count)
@@ -95,7 +86,7 @@ int64_t NumberedFilePosition(int16_t number)
 
 void FailFileOperationsAfter(std::optional<int> operations)
 {
-    OperationsLeft() = operations;
+    Operations().FailAfter(operations);
 }
 
 } // namespace platform

@@ -1,28 +1,20 @@
 #include "platform/core/StreamedFile.h"
 
+#include "platform/core/FailureCountdown.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace platform {
 namespace {
 
-std::optional<int> writesBeforeFailure;
-
-bool NextWriteSucceeds()
-{
-    if (!writesBeforeFailure)
-        return true;
-    if (*writesBeforeFailure <= 0)
-        return false;
-    --*writesBeforeFailure;
-    return true;
-}
+FailureCountdown writes;
 
 } // namespace
 
-void FailFileWritesAfter(std::optional<int> writes)
+void FailFileWritesAfter(std::optional<int> count)
 {
-    writesBeforeFailure = writes;
+    writes.FailAfter(count);
 }
 
 StreamedFile::StreamedFile(const QString& path) : QFile(path) {}
@@ -65,7 +57,7 @@ void StreamedFile::Discard()
 
 qint64 StreamedFile::writeData(const char* data, qint64 length)
 {
-    if (!NextWriteSucceeds()) {
+    if (!writes.NextSucceeds()) {
         setErrorString(QStringLiteral("Write failed"));
         writeFailed_ = true;
         return -1;
