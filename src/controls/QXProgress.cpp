@@ -237,10 +237,9 @@ void QXProgress::DrawProgress()
         const int head = DrawnHeadWidth();
         progress_->BitBlt(fill, 0, head, innerHeight, *canvas_, canvas_->ScaleWidth() - head, 0);
     }
+    // The drawing is painted at the next pass of the message loop, which the
+    // callers run after every step; several steps before it make one paint.
     drawnFill_ = fill;
-    // Painted at the next pass of the message loop, which the callers run
-    // after every step; several steps before it make one paint.
-    progress_->update();
     emit Change();
 }
 

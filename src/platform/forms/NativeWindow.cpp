@@ -96,16 +96,4 @@ void DeclareFixedBox(QWidget& window)
     XFlush(display);
 }
 
-void SyncWithDisplay()
-{
-    if (Display* display = QtDisplay())
-        XSync(display, False);
-}
-
-void ShowNow(QWidget& widget)
-{
-    widget.repaint();
-    SyncWithDisplay();
-}
-
 } // namespace platform

@@ -1,6 +1,6 @@
 #pragma once
-// What a top-level window tells the X display server beyond what Qt tells it,
-// and waiting for the server. On other platforms (the offscreen one of the
+// What a top-level window tells the X display server beyond what Qt tells
+// it. On other platforms (the offscreen one of the
 // tests) each of these does nothing.
 
 class QWidget;
@@ -21,13 +21,5 @@ void UseScreenColormap(QWidget& window);
 // only by window type (openbox) read the toolbar type put first in the
 // window's type list.
 void DeclareFixedBox(QWidget& window);
-
-// Returns once the display server has carried out every request sent so far,
-// so what was painted is on the screen.
-void SyncWithDisplay();
-
-// Paints the widget and its children now and returns once the display server
-// has carried the painting out.
-void ShowNow(QWidget& widget);
 
 } // namespace platform

@@ -70,6 +70,7 @@ const QImage& PictureBox::Image() const
 void PictureBox::Cls()
 {
     image_ = BlankImage(InnerSize());
+    update();
 }
 
 void PictureBox::SetPixel(int x, int y, int32_t color)
@@ -78,6 +79,7 @@ void PictureBox::SetPixel(int x, int y, int32_t color)
     if (x < 0 || y < 0 || x >= image_.width() || y >= image_.height())
         return;
     reinterpret_cast<QRgb*>(image_.scanLine(y))[x] = Drawn(color);
+    update();
 }
 
 int32_t PictureBox::GetPixel(int x, int y) const
@@ -99,6 +101,7 @@ void PictureBox::BitBlt(int x, int y, int width, int height, const QImage& sourc
     QPainter painter(&image_);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.drawImage(target.topLeft(), block);
+    update();
 }
 
 void PictureBox::BitBlt(int x, int y, int width, int height, const PictureBox& source, int sourceX, int sourceY)

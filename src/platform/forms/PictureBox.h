@@ -1,11 +1,10 @@
 #pragma once
 // A picture box with a persistent image in pixel units. Drawing goes into the
-// image and stays until it is cleared; the screen shows it at the next
-// Refresh or repaint, never because of the drawing alone. Refresh paints at
-// once; `update()` asks for a paint that the next pass of the message loop
-// (or a sleep) performs, so drawing repeated between passes paints once. The image always
-// has the box's inner size; the background colour fills it, with the
-// background picture (when one is set) drawn at its top left corner.
+// image and stays until it is cleared; it asks for a paint that the next pass
+// of the message loop (or a sleep) performs, so drawing repeated between
+// passes paints once. Refresh paints at once. The image always has the box's
+// inner size; the background colour fills it, with the background picture
+// (when one is set) drawn at its top left corner.
 
 #include "platform/forms/MouseInput.h"
 

@@ -9,7 +9,6 @@
 #include "lcd/LCDclass.h"
 #include "platform/core/MessageLoop.h"
 #include "platform/desktop/DesktopOpener.h"
-#include "platform/forms/NativeWindow.h"
 
 namespace ui {
 namespace {
@@ -202,9 +201,6 @@ void frmLumivane::PowerOff()
     SaveSettingsFile();
     LCD->SetBackColor(*ContrastColor(kDefaultContrast));
     ShowWelcome();
-    // Drawing alone shows nothing; the welcome screen must be on the screen
-    // before the voice and the unload hold the window.
-    platform::ShowNow(*picLCD);
     platform::DoEvents();
     Say(QStringLiteral("Goodbye"));
     Unload();
