@@ -22,10 +22,14 @@ CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo 
 cmake --build build-fuzz -j"$(nproc)"
 
 # Runs per target for the CI check: a few seconds each.
-declare -A ci_runs=([settings]=10000 [update_lists]=60000 [package]=40000)
+declare -A ci_runs=([settings]=10000 [update_lists]=60000 [package]=40000 [flasher]=5000)
+# The flasher takes packages, so it starts from the package reader's seeds
+# and dictionary.
+declare -A inputs_of=([flasher]=package)
 
 mkdir -p build-fuzz/findings
-for target in settings update_lists package; do
+for target in settings update_lists package flasher; do
+  inputs="${inputs_of[$target]:-$target}"
   options=("$@")
   if [ ${#options[@]} -eq 0 ]; then
     options=(-runs="${ci_runs[$target]}")
@@ -34,12 +38,12 @@ for target in settings update_lists package; do
   echo "fuzz: $target ${options[*]}"
   start=$SECONDS
   if ! "build-fuzz/tests/fuzz/fuzz_$target" \
-      -dict="tests/fuzz/$target/$target.dict" \
+      -dict="tests/fuzz/$inputs/$inputs.dict" \
       -timeout=10 \
       -artifact_prefix="build-fuzz/findings/$target-" \
       -print_final_stats=1 \
       "${options[@]}" \
-      "build-fuzz/corpus/$target" "tests/fuzz/$target/seeds" >"build-fuzz/$target.log" 2>&1; then
+      "build-fuzz/corpus/$target" "tests/fuzz/$inputs/seeds" >"build-fuzz/$target.log" 2>&1; then
     tail -n 60 "build-fuzz/$target.log"
     echo "fuzz: $target failed; the input is in build-fuzz/findings/" >&2
     exit 1

@@ -14,6 +14,7 @@
 #include <QList>
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 
 namespace usbMessageHandler {
@@ -61,7 +62,7 @@ bool WithOpenLink(const char* label, Commands commands)
     return !unavailable;
 }
 
-bool AskToRetry(int32_t block)
+bool AskToRetry(int64_t block)
 {
     const QString prompt = GetMessage(Msg::ProblemFlashingBlock, block) + QStringLiteral("\r\n\r\n")
                            + GetMessage(Msg::WouldYouLikeToRetry);
@@ -70,20 +71,27 @@ bool AskToRetry(int32_t block)
 }
 
 // One flashCmd, tried three times, then as often as the user asks for three
-// more. Needs the open link.
-bool WriteWithTries(int32_t block, const char* data, int32_t length)
+// more. Needs the open link. A block beyond the driver's 32-bit numbers fails
+// as a block the unit refuses.
+bool WriteWithTries(int64_t block, const char* data, int32_t length)
 {
     const auto* bytes = reinterpret_cast<const unsigned char*>(data);
+    const bool addressable =
+        block >= std::numeric_limits<int32_t>::min() && block <= std::numeric_limits<int32_t>::max();
     bool linkOpen = true;
     for (;;) {
-        for (int tries = 0; linkOpen && tries < kTriesPerRound; ++tries) {
-            const int32_t result = driver::flashCmd(block, bytes, length);
+        for (int tries = 0; addressable && linkOpen && tries < kTriesPerRound; ++tries) {
+            const int32_t result = driver::flashCmd(static_cast<int32_t>(block), bytes, length);
             if (result == 0)
                 return true;
-            qCWarning(lcDevice, "Writing %d bytes to block %d failed: the driver gave %d", length, block, result);
+            qCWarning(lcDevice, "Writing %d bytes to block %lld failed: the driver gave %d", length,
+                      static_cast<long long>(block), result);
         }
-        if (!linkOpen)
-            qCWarning(lcDevice, "The link to the unit did not open again for block %d", block);
+        if (!addressable)
+            qCWarning(lcDevice, "Block %lld lies beyond the driver's block numbers", static_cast<long long>(block));
+        else if (!linkOpen)
+            qCWarning(lcDevice, "The link to the unit did not open again for block %lld",
+                      static_cast<long long>(block));
         if (!AskToRetry(block))
             return false;
         // The unit may have been pulled out and put back before the answer;
@@ -93,7 +101,7 @@ bool WriteWithTries(int32_t block, const char* data, int32_t length)
     }
 }
 
-bool WriteChunk(int32_t block, const QByteArray& chunk, bool final)
+bool WriteChunk(int64_t block, const QByteArray& chunk, bool final)
 {
     if (block != kDatabaseBlock || final)
         return WriteWithTries(block, chunk.constData(), static_cast<int32_t>(chunk.size()));
@@ -148,7 +156,8 @@ bool WriteMember(const FYXclass& package, int16_t index, const QString& filename
     const bool database = package.FileBlock(index) == kDatabaseBlock;
     if (!SeekToMember(package, index, filename))
         return false;
-    int32_t block = package.FileBlock(index);
+    // 64-bit, as a table may place a member at any 32-bit block.
+    int64_t block = package.FileBlock(index);
     int32_t remaining = package.FileLen(index);
     while (remaining > 0) {
         const int32_t piece = std::min(remaining, kPieceSize);
@@ -223,21 +232,22 @@ bool FlashFirmware(const QString& filename, const FlashTarget& target, bool skip
     return true;
 }
 
-bool FlashBlocks(const QString& filename, int16_t fileNo, int32_t startBlock, int32_t length, bool final)
+bool FlashBlocks(const QString& filename, int16_t fileNo, int64_t startBlock, int32_t length, bool final)
 {
     bool written = true;
     bool readFailed = false;
     const bool linked = WithOpenLink("vaneDriverFlashCmd", [&] {
-        int32_t block = startBlock;
+        int64_t block = startBlock;
         int32_t remaining = length;
-        while (written && remaining > 0) {
+        while (remaining > 0) {
             const int32_t chunk = std::min(remaining, kChunkSize);
-            const int32_t step = chunk == kChunkSize ? kBlocksPerChunk : 1;
             const std::optional<QByteArray> data = platform::ReadNumberedFile(fileNo, chunk);
             readFailed = !data;
             written = data && WriteChunk(block, *data, final);
+            if (!written)
+                return;
             remaining -= chunk;
-            block += step;
+            block += chunk == kChunkSize ? kBlocksPerChunk : 1;
         }
     });
     // Shown once the link is closed again.

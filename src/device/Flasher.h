@@ -50,7 +50,7 @@ bool FlashFirmware(const QString& filename, const FlashTarget& target, bool skip
 // block 50 only its first byte and the rest of the chunk to the blocks after
 // it. `filename` names the package in a read failure's message. True when all
 // was written.
-bool FlashBlocks(const QString& filename, int16_t fileNo, int32_t startBlock, int32_t length, bool final);
+bool FlashBlocks(const QString& filename, int16_t fileNo, int64_t startBlock, int32_t length, bool final);
 
 // Writes major, minor and revision as 16-bit numbers, high byte first, to the
 // page; the outcome of the write is not examined.

@@ -142,3 +142,27 @@ TEST_F(FlasherTest, PackageUnreadableAfterTheCheckWritesNothing)
     EXPECT_TRUE(Calls(QStringLiteral("flashCmd")).isEmpty());
     EXPECT_FALSE(unit.Status().value(QStringLiteral("link_open")).toBool());
 }
+
+TEST_F(FlasherTest, MemberAtTheEdgeOfTheBlockNumbersIsRefusedAtItsFirstBlock)
+{
+    // The unit refuses these blocks; nothing may step past the one it refused.
+    for (const int32_t block : {2147483647, 2147483600, -3}) {
+        SCOPED_TRACE(block);
+        unit.ClearLog();
+        asked.clear();
+        AnswerWith(kRetry);
+        AnswerWith(kCancel);
+
+        EXPECT_FALSE(Flash(WritePackage({Pattern(block, 300000)})));
+
+        const QString question =
+            QStringLiteral("A problem occurred while flashing Block %1\r\n\r\nWould you like to Retry?").arg(block);
+        ASSERT_EQ(asked.size(), 2);
+        EXPECT_EQ(asked[0].prompt, question);
+        EXPECT_EQ(asked[1].prompt, question);
+        const QStringList writes = Calls(QStringLiteral("flashCmd"));
+        EXPECT_EQ(writes.size(), 6);
+        EXPECT_EQ(writes.filter(QStringLiteral("block=%1 ").arg(block)), writes);
+        EXPECT_TRUE(Calls(QStringLiteral("burnPageCmd")).isEmpty());
+    }
+}
