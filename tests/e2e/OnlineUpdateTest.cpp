@@ -5,7 +5,7 @@
 #include "app/ProgramState.h"
 #include "controls/QXProgress.h"
 #include "controls/UnicodeLabel.h"
-#include "platform/core/StreamedFile.h"
+#include "platform/core/FileWrites.h"
 
 #include <QApplication>
 #include <QDateTime>

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -11,6 +12,12 @@
 namespace fuzz {
 
 namespace {
+
+// The warnings that failures log would flood the fuzzer's output and slow it.
+const bool kQuiet = [] {
+    QLoggingCategory::setFilterRules(QStringLiteral("lumivane.*=false"));
+    return true;
+}();
 
 // In memory where the system has such a folder: every settings save waits
 // until the file is on the disk, which would slow the runs down many times.

@@ -3,7 +3,7 @@
 #include "net/FileDownload.h"
 
 #include "net/HTTPClass.h"
-#include "platform/core/StreamedFile.h"
+#include "platform/core/FileWrites.h"
 
 #include "HttpTestServer.h"
 #include "LogCapture.h"
@@ -84,6 +84,8 @@ TEST_F(FileDownloadTest, AFailedDownloadLeavesNoFile)
          "Cannot write the download"},
         {"a later write refused", QStringLiteral("/file.bin"), [] { platform::FailFileWritesAfter(2); },
          "Cannot write the download"},
+        {"a full disk", QStringLiteral("/file.bin"), [] { platform::FailFileWritesAfter(1, ENOSPC); },
+         ": No space left on device"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,14 +1,18 @@
 // Risk: the settings file is misread, written with the wrong layout, or lost when a save fails.
 #include "settings/IniFile.h"
 
+#include "platform/core/FileWrites.h"
+
+#include "FileSizeLimit.h"
+#include "LogCapture.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <sys/resource.h>
+#include <functional>
 
 namespace {
 
@@ -133,7 +137,7 @@ TEST(IniFileSave, EmptyModelWritesEmptyFile)
     EXPECT_EQ(ReadBytes(path), QByteArray());
 }
 
-TEST(IniFileSave, FailedWriteKeepsThePreviousFile)
+TEST(IniFileSave, FailedWriteKeepsThePreviousFileAndLogsWhy)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("keep.ini");
@@ -142,20 +146,35 @@ TEST(IniFileSave, FailedWriteKeepsThePreviousFile)
     for (int i = 0; i < 200; ++i)
         file.Lines().Add("[LUMIVANE]", QString("Key%1").arg(i), "value");
 
-    // A file-size limit makes the write fail as a full disk would.
-    struct rlimit saved {};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit tiny = saved;
-    tiny.rlim_cur = 64;
-    setrlimit(RLIMIT_FSIZE, &tiny);
-    const bool saved_ok = file.SaveFile(path);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previous);
-
-    EXPECT_FALSE(saved_ok);
-    EXPECT_EQ(ReadBytes(path), QByteArray("[LUMIVANE]\r\n   Top = 1\r\n"));
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"keep.ini"});
+    const struct {
+        const char* name;
+        std::function<bool()> save;
+        const char* reason;
+    } cases[] = {
+        {"a disk that fills up part-way",
+         [&] {
+             const testsupport::FileSizeLimit limit(64);
+             return file.SaveFile(path);
+         },
+         "File too large"},
+        {"a full disk",
+         [&] {
+             platform::FailFileWritesAfter(0, ENOSPC);
+             const bool saved = file.SaveFile(path);
+             platform::FailFileWritesAfter(std::nullopt);
+             return saved;
+         },
+         "No space left on device"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::LogCapture log;
+        EXPECT_FALSE(c.save());
+        EXPECT_EQ(ReadBytes(path), QByteArray("[LUMIVANE]\r\n   Top = 1\r\n"));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"keep.ini"});
+        EXPECT_EQ(log.Warnings("lumivane.platform.core"),
+                  QStringList{QStringLiteral("Cannot write %1: %2").arg(path, c.reason)});
+    }
 }
 
 TEST(IniFileSave, MissingFolderIsReportedNotThrown)

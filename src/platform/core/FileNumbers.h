@@ -2,11 +2,13 @@
 // Open files named by small numbers, so that the code that opens a file and
 // the code that reads from it share one open file and its position (the
 // package reader opens a package, the flasher seeks and reads through the
-// same number). Numbers run from 1 to 255; 0 names no file.
+// same number). Numbers run from 1 to 255; 0 names no file. A failed open,
+// seek or read is logged with its reason.
 
 #include <QByteArray>
 #include <QString>
 
+#include <cerrno>
 #include <cstdint>
 #include <optional>
 
@@ -33,8 +35,8 @@ int64_t NumberedFileSize(int16_t number);
 int64_t NumberedFilePosition(int16_t number);
 
 // Test seam for failing I/O: after `operations` more opens, seeks and reads
-// have succeeded, every further one fails, until this is called again.
-// std::nullopt restores normal operation.
-void FailFileOperationsAfter(std::optional<int> operations);
+// have succeeded, every further one fails with the system error `error`,
+// until this is called again. std::nullopt restores normal operation.
+void FailFileOperationsAfter(std::optional<int> operations, int error = EIO);
 
 } // namespace platform

@@ -1,5 +1,6 @@
 #include "platform/core/FileSystem.h"
 
+#include "platform/core/FileWrites.h"
 #include "platform/core/Logging.h"
 
 #include <QFile>
@@ -7,6 +8,24 @@
 #include <QSaveFile>
 
 namespace platform {
+namespace {
+
+// Why `bytes` did not all reach the file and take its name; nothing when they did.
+std::optional<QString> SaveFailure(QSaveFile& file, const QByteArray& bytes)
+{
+    // Unbuffered, so a short write shows in write()'s result: a buffered
+    // QSaveFile can fail its final flush and still commit a truncated file.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return file.errorString();
+    if (const int error = NextWriteError())
+        return qt_error_string(error);
+    const auto writeOnce = [&file](const char* rest, qint64 size) { return file.write(rest, size); };
+    if (!WriteAll(bytes.constData(), bytes.size(), writeOnce) || !file.commit())
+        return file.errorString();
+    return std::nullopt;
+}
+
+} // namespace
 
 bool FileExists(const QString& path)
 {
@@ -31,13 +50,11 @@ std::optional<QByteArray> ReadWholeFile(const QString& path)
 
 bool WriteFileAtomically(const QString& path, const QByteArray& bytes)
 {
-    // Unbuffered, so a short write shows in write()'s result: a buffered
-    // QSaveFile can fail its final flush and still commit a truncated file.
     QSaveFile file(path);
-    const bool written = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && file.write(bytes) == bytes.size();
-    if (written && file.commit())
+    const std::optional<QString> failure = SaveFailure(file, bytes);
+    if (!failure)
         return true;
-    qCWarning(lcCore, "Cannot write %s: %s", qUtf8Printable(path), qUtf8Printable(file.errorString()));
+    qCWarning(lcCore, "Cannot write %s: %s", qUtf8Printable(path), qUtf8Printable(*failure));
     file.cancelWriting();
     return false;
 }

@@ -1,21 +1,11 @@
 #include "platform/core/StreamedFile.h"
 
-#include "platform/core/FailureCountdown.h"
+#include "platform/core/FileWrites.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace platform {
-namespace {
-
-FailureCountdown writes;
-
-} // namespace
-
-void FailFileWritesAfter(std::optional<int> count)
-{
-    writes.FailAfter(count);
-}
 
 StreamedFile::StreamedFile(const QString& path) : QFile(path) {}
 
@@ -57,18 +47,19 @@ void StreamedFile::Discard()
 
 qint64 StreamedFile::writeData(const char* data, qint64 length)
 {
-    if (!writes.NextSucceeds()) {
-        setErrorString(QStringLiteral("Write failed"));
+    if (const int error = NextWriteError()) {
+        setErrorString(qt_error_string(error));
         writeFailed_ = true;
         return -1;
     }
     const qint64 offset = pos();
-    const qint64 written = QFile::writeData(data, length);
-    writeFailed_ = writeFailed_ || written != length;
+    if (!WriteAll(data, length, [this](const char* rest, qint64 size) { return QFile::writeData(rest, size); })) {
+        writeFailed_ = true;
+        return -1;
+    }
     // Starts writing the piece back now, so the final flush waits for little.
-    if (written > 0)
-        ::sync_file_range(handle(), offset, written, SYNC_FILE_RANGE_WRITE);
-    return written;
+    ::sync_file_range(handle(), offset, length, SYNC_FILE_RANGE_WRITE);
+    return length;
 }
 
 } // namespace platform

@@ -1,13 +1,12 @@
 #pragma once
 // A file written piece by piece while its bytes arrive (a download), under
 // its own name. Writes are not buffered, so a failed one shows in write()'s
-// result at once; each written piece is handed to the disk right away, so
-// the flush at the end has little left to do.
+// result at once, with the system's reason; each written piece is handed to
+// the disk right away, so the flush at the end has little left to do. Writes
+// fail on demand through FailFileWritesAfter (platform/core/FileWrites.h).
 
 #include <QFile>
 #include <QString>
-
-#include <optional>
 
 namespace platform {
 
@@ -37,10 +36,5 @@ private:
     bool created_ = false;
     bool writeFailed_ = false;
 };
-
-// Test seam for failing writes: after `writes` more writes into streamed
-// files have succeeded, every further one fails, until this is called again.
-// std::nullopt restores normal operation.
-void FailFileWritesAfter(std::optional<int> writes);
 
 } // namespace platform

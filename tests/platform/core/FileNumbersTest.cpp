@@ -1,5 +1,8 @@
-// Risk: two users of one file number lose each other's position, a short read passes as whole, or injected failures miss an operation.
+// Risk: two users of one file number lose each other's position, a short read passes as whole, a failure leaves
+// no reason, or injected failures miss an operation.
 #include "platform/core/FileNumbers.h"
+
+#include "LogCapture.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -62,6 +65,29 @@ TEST_F(FileNumbers, ShortReadsBadSeeksAndUnknownNumbersFail)
     EXPECT_FALSE(platform::SeekNumberedFile(number, -1));
     EXPECT_FALSE(platform::ReadNumberedFile(number, -1));
     platform::CloseNumberedFile(number);
+}
+
+TEST_F(FileNumbers, EveryFailedOperationLogsItsReason)
+{
+    testsupport::LogCapture log;
+    const QString missing = dir.filePath("missing.bin");
+    EXPECT_EQ(platform::OpenNumberedFile(missing), 0);
+    const int16_t number = platform::OpenNumberedFile(path);
+    ASSERT_NE(number, 0);
+    ASSERT_TRUE(platform::SeekNumberedFile(number, 6));
+    EXPECT_FALSE(platform::ReadNumberedFile(number, 5));
+    platform::FailFileOperationsAfter(0, EIO);
+    EXPECT_FALSE(platform::SeekNumberedFile(number, 0));
+    EXPECT_FALSE(platform::ReadNumberedFile(number, 1));
+    EXPECT_EQ(platform::OpenNumberedFile(path), 0);
+    platform::CloseNumberedFile(number);
+
+    EXPECT_EQ(log.Warnings("lumivane.platform.core"),
+              (QStringList{"Cannot open " + missing + ": No such file or directory",
+                           "Cannot read 5 bytes of " + path + ": the file ends first",
+                           "Cannot move to byte 0 of " + path + ": Input/output error",
+                           "Cannot read 1 bytes of " + path + ": Input/output error",
+                           "Cannot open " + path + ": Input/output error"}));
 }
 
 TEST_F(FileNumbers, InjectedFailureCountsOpensSeeksAndReads)

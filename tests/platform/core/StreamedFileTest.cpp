@@ -1,5 +1,10 @@
-// Risk: a download that did not finish is left on disk, a failed write passes unnoticed, or an earlier file mixes with the new bytes.
+// Risk: a download that did not finish is left on disk, a failed write passes unnoticed or loses the system's
+// reason, or an earlier file mixes with the new bytes.
 #include "platform/core/StreamedFile.h"
+
+#include "platform/core/FileWrites.h"
+
+#include "FileSizeLimit.h"
 
 #include <QDir>
 #include <QFile>
@@ -7,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 using platform::StreamedFile;
@@ -98,4 +104,31 @@ TEST_F(StreamedFileTest, InjectedFailuresRefuseEveryWriteAfterTheGivenCount)
     EXPECT_EQ(again.write("ok"), 2);
     EXPECT_TRUE(again.Commit());
     EXPECT_EQ(Read(), "ok");
+}
+
+TEST_F(StreamedFileTest, AFailedWriteKeepsTheSystemsReason)
+{
+    // 256 KiB pieces, as downloads arrive; the limit cuts the second short.
+    const QByteArray piece(262144, 'p');
+    const struct {
+        const char* name;
+        std::function<void()> arrange;
+        const char* reason;
+    } cases[] = {
+        {"a disk that fills up part-way", [] {}, "File too large"},
+        {"a full disk", [] { platform::FailFileWritesAfter(1, ENOSPC); }, "No space left on device"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const testsupport::FileSizeLimit limit(piece.size() + 1000);
+        c.arrange();
+        StreamedFile file(path);
+        ASSERT_TRUE(file.Create());
+        EXPECT_EQ(file.write(piece), piece.size());
+        EXPECT_EQ(file.write(piece), -1);
+        EXPECT_TRUE(file.WriteFailed());
+        EXPECT_EQ(file.errorString(), QLatin1String(c.reason));
+        file.Discard();
+        platform::FailFileWritesAfter(std::nullopt);
+    }
 }

@@ -1,6 +1,10 @@
-// Risk: the self-update script is not what the interpreter expects, or a failed write leaves a broken script behind.
+// Risk: the self-update script is not what the interpreter expects, or a failed write leaves a broken script
+// behind or no reason.
 #include "platform/core/FileSystem.h"
+#include "platform/core/FileWrites.h"
 #include "ui/updates/UpdateScript.h"
+
+#include "LogCapture.h"
 
 #include <QDir>
 #include <QFile>
@@ -75,6 +79,14 @@ TEST(UpdateScript, ReplacesAnEarlierScriptAndKeepsItWhenTheWriteFails)
     const QString missing = dir.filePath("missing");
     EXPECT_FALSE(updates::WriteUpdateScript(none, missing, "Lumivane"));
     EXPECT_FALSE(QFile::exists(missing));
+
+    testsupport::LogCapture log;
+    platform::FailFileWritesAfter(0, ENOSPC);
+    EXPECT_FALSE(updates::WriteUpdateScript(TwoMarkedOfThree(), dir.path(), "Lumivane"));
+    platform::FailFileWritesAfter(std::nullopt);
+    EXPECT_EQ(platform::ReadWholeFile(path), updates::UpdateScriptText(none, dir.path(), "Lumivane"));
+    EXPECT_EQ(log.Warnings("lumivane.platform.core"),
+              QStringList{"Cannot write " + path + ": No space left on device"});
 }
 
 TEST(UpdateScript, RunsTheShippedInterpreterUnlessComspecNamesOne)

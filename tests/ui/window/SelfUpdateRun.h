@@ -14,7 +14,7 @@
 #include "controls/QXProgress.h"
 #include "controls/UnicodeLabel.h"
 #include "platform/core/FileSystem.h"
-#include "platform/core/StreamedFile.h"
+#include "platform/core/FileWrites.h"
 #include "platform/forms/Colors.h"
 #include "resources/UnitLayout.h"
 
