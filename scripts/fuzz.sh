@@ -22,7 +22,7 @@ CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo 
 cmake --build build-fuzz -j"$(nproc)"
 
 # Runs per target for the CI check: a few seconds each.
-declare -A ci_runs=([settings]=10000 [update_lists]=60000 [package]=40000 [flasher]=5000)
+declare -A ci_runs=([settings]=10000 [update_lists]=60000 [package]=40000 [flasher]=20000)
 # The flasher takes packages, so it starts from the package reader's seeds
 # and dictionary.
 declare -A inputs_of=([flasher]=package)

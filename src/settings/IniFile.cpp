@@ -4,8 +4,68 @@
 #include "platform/core/FileSystem.h"
 #include "platform/core/TextRules.h"
 
+#include <algorithm>
+#include <functional>
+
 using platform::LocaleUpper;
 using platform::TrimBlanks;
+
+namespace {
+
+constexpr qint64 kReadPieceSize = 65536;
+
+// Cuts bytes, as they are read, into lines ended by CR LF (a lone CR or LF
+// stays inside its line), keeping only the first `maxLength` bytes of each.
+class CrLfLines {
+public:
+    using LineHandler = std::function<bool(const QByteArray&)>;
+
+    explicit CrLfLines(qsizetype maxLength) : maxLength_(maxLength) {}
+
+    // Hands each line that the bytes complete to `line`; false as soon as
+    // `line` does.
+    bool Feed(const QByteArray& bytes, const LineHandler& line)
+    {
+        for (const char byte : bytes) {
+            if (afterCr_ && byte == '\n') {
+                if (!EndLine(line))
+                    return false;
+                continue;
+            }
+            afterCr_ = byte == '\r';
+            // One byte beyond the bound keeps a CR that may end the line.
+            if (kept_.size() <= maxLength_)
+                kept_.append(byte);
+            ++length_;
+        }
+        return true;
+    }
+
+    // The last line, when the bytes did not end with CR LF.
+    void Finish(const LineHandler& line)
+    {
+        if (length_ > 0)
+            line(kept_.left(std::min(length_, maxLength_)));
+    }
+
+private:
+    bool EndLine(const LineHandler& line)
+    {
+        // The line is what came before its CR.
+        const QByteArray text = kept_.left(std::min(length_ - 1, maxLength_));
+        kept_.clear();
+        length_ = 0;
+        afterCr_ = false;
+        return line(text);
+    }
+
+    qsizetype maxLength_;
+    QByteArray kept_;
+    qsizetype length_ = 0;
+    bool afterCr_ = false;
+};
+
+} // namespace
 
 INIline& INIlines::Add(const QString& group, const QString& section, const QString& value)
 {
@@ -66,28 +126,30 @@ void INIfile::LoadFile(const QString& fileName)
     lines_.Clear();
     if (!platform::FileExists(fileName))
         return;
-    const std::optional<QByteArray> bytes = platform::ReadWholeFile(fileName);
-    if (!bytes)
-        return;
-
-    QString text = platform::FromAnsi(*bytes);
-    if (!text.isEmpty() && !text.endsWith(QStringLiteral("\r\n")))
-        text += QStringLiteral("\r\n");
 
     QString group;
     QString key;
     QString value;
-    qsizetype start = 0;
-    for (qsizetype end = text.indexOf(QStringLiteral("\r\n")); end >= 0;
-         end = text.indexOf(QStringLiteral("\r\n"), start)) {
-        ParseLine(text.mid(start, end - start), key, value);
-        start = end + 2;
+    // Reading ends at the most items a save keeps, so a huge file costs no
+    // more than that.
+    const auto takeLine = [&](const QByteArray& line) {
+        ParseLine(platform::FromAnsi(line), key, value);
         if (key.isEmpty())
-            continue;
+            return true;
         if (key.startsWith(u'['))
             group = key;
         lines_.Add(group, key, value);
+        return lines_.Count() < kMaxItems;
+    };
+    CrLfLines lines(kMaxLineLength);
+    const bool read = platform::ReadFileInPieces(fileName, kReadPieceSize,
+                                                 [&](const QByteArray& piece) { return lines.Feed(piece, takeLine); });
+    if (!read) {
+        lines_.Clear();
+        return;
     }
+    if (lines_.Count() < kMaxItems)
+        lines.Finish(takeLine);
 }
 
 QString INIfile::FormatLine(const INIline& item) const

@@ -77,17 +77,18 @@ TEST(IniFileLoad, ParsesKeysValuesAndGroups)
     }
 }
 
-TEST(IniFileLoad, SurvivesGarbage)
+TEST(IniFileLoad, SurvivesGarbageAndStopsAtTheItemsASaveKeeps)
 {
-    const QByteArray tail("=\0v\xff\r\n", 7);
-    QByteArray garbage;
+    const QByteArray tail("=\0v\xff\r\n", 6);
+    QByteArray garbage = QByteArray(10 * 1024 * 1024, 'x') + "=y\r\n" + QByteArray(1000, '\0') + "\r\n";
     for (int i = 0; i < 100000; ++i)
         garbage += QByteArray("k") + QByteArray::number(i) + tail;
-    garbage += QByteArray(10 * 1024 * 1024, 'x') + "=y\r\n";
-    garbage += QByteArray(1000, '\0');
     const auto lines = Load(garbage);
-    EXPECT_EQ(lines.size(), 100000u); // the 10 MB line is cut before its "=", so it has none
+    // The 10 MB line is cut before its "=", so it has none; the keys after
+    // the bound are not read.
+    ASSERT_EQ(lines.size(), size_t{INIfile::kMaxItems});
     EXPECT_EQ(lines[5].value, QString(QChar(0)) + "v" + QChar(0xFF));
+    EXPECT_EQ(lines.back().key, QStringLiteral("K%1").arg(INIfile::kMaxItems - 1));
 }
 
 TEST(IniFileSave, WritesAlignedLines)

@@ -48,6 +48,19 @@ std::optional<QByteArray> ReadWholeFile(const QString& path)
     return bytes;
 }
 
+bool ReadFileInPieces(const QString& path, qint64 pieceSize, const std::function<bool(const QByteArray&)>& piece)
+{
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) {
+        for (QByteArray bytes = file.read(pieceSize); !bytes.isEmpty() && piece(bytes); bytes = file.read(pieceSize)) {}
+    }
+    if (file.error() != QFileDevice::NoError) {
+        qCWarning(lcCore, "Cannot read %s: %s", qUtf8Printable(path), qUtf8Printable(file.errorString()));
+        return false;
+    }
+    return true;
+}
+
 bool WriteFileAtomically(const QString& path, const QByteArray& bytes)
 {
     QSaveFile file(path);
