@@ -1,6 +1,7 @@
 #include "platform/speech/EspeakLibrary.h"
 
 #include "platform/core/LibraryFunctions.h"
+#include "platform/speech/SoundLibraryMessages.h"
 
 #include <optional>
 
@@ -21,6 +22,7 @@ Loaded Load()
         if (!library->load())
             return {std::nullopt, library->errorString()};
     }
+    RouteSoundLibraryMessages();
     EspeakLibrary l{};
     QString missing;
     const auto bind = [&](QLibrary& library, auto*& function, const char* name) {

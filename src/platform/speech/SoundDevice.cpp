@@ -1,6 +1,7 @@
 #include "platform/speech/SoundDevice.h"
 
 #include "platform/core/Logging.h"
+#include "platform/speech/SoundLibraryMessages.h"
 
 namespace platform::speech {
 
@@ -17,13 +18,16 @@ SoundDevice::~SoundDevice()
 bool SoundDevice::Write(const int16_t* samples, int count)
 {
     if (!open_) {
+        TakeSoundLibraryMessage(); // what an earlier phrase's sound left
         if (!device_)
             device_ = library_.CreateAudioDevice(nullptr, "Lumivane", "Speech");
         open_ = device_ && library_.AudioOpen(device_, AUDIO_OBJECT_FORMAT_S16LE, uint32_t(sampleRate_), 1) == 0;
         if (!open_) {
             // Told once: without a sound device every phrase would say it.
+            const QString cause = TakeSoundLibraryMessage();
             if (!toldUnavailable_)
-                qCWarning(lcSpeech, "No sound device could be opened; the phrases go unheard");
+                qCWarning(lcSpeech, "No sound device could be opened%s; the phrases go unheard",
+                          cause.isEmpty() ? "" : qUtf8Printable(QStringLiteral(" (") + cause + u')'));
             toldUnavailable_ = true;
             return false;
         }

@@ -1,9 +1,11 @@
 // Risk: the real program does not come up, never polls the unit, does not
-// end cleanly when the session asks it to, or maps libcurl and espeak-ng
-// (some forty libraries) before it needs them.
+// end cleanly when the session asks it to, lets the sound library print on
+// its own, or maps libcurl and espeak-ng (some forty libraries) before it
+// needs them.
 #include "SimUnit.h"
 #include "WaitFor.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -27,13 +29,15 @@ bool CopyProgramFolder(const QString& to)
     return true;
 }
 
-// Starts the program from `folder` headless, its errors on the test's output.
+// Starts the program from `folder` headless, on a machine whose sound card
+// and sound server are missing whatever this one has; its errors are kept.
 bool StartProgram(QProcess& program, const QString& folder)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("ALSA_CARD"), QStringLiteral("NoSuchCard"));
+    environment.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:/nonexistent"));
     program.setProcessEnvironment(environment);
-    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     program.start(folder + QStringLiteral("/Lumivane.exe"), {});
     return program.waitForStarted(10000);
 }
@@ -48,6 +52,7 @@ QString MappedFiles(qint64 pid)
 
 TEST(ProgramSmoke, RunsPollsAConnectedUnitAndEndsCleanlyWhenAskedTo)
 {
+    // The unit found is greeted by voice, which no sound device takes here.
     SimUnit unit;
     unit.InitPlugged({"--serial", "77", "--battery", "3.6"});
     QTemporaryDir programDir;
@@ -62,12 +67,26 @@ TEST(ProgramSmoke, RunsPollsAConnectedUnitAndEndsCleanlyWhenAskedTo)
     EXPECT_TRUE(WaitFor([&] { return QFile::exists(settings); }, 30000)) << "the unit was never found";
     EXPECT_EQ(program.state(), QProcess::Running);
     EXPECT_TRUE(unit.Log().contains(QStringLiteral("getBatteryLevel -> 0")));
+    QByteArray errors;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            QCoreApplication::processEvents(); // lets the process's output in
+            errors += program.readAllStandardError();
+            return errors.contains("lumivane.platform.speech");
+        },
+        30000));
 
     program.terminate();
     ASSERT_TRUE(program.waitForFinished(30000));
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0);
     EXPECT_FALSE(unit.Status().value(QStringLiteral("link_open")).toBool());
+    // The sound library's own lines make one warning that names the cause.
+    errors += program.readAllStandardError();
+    const QStringList speech = QString::fromLocal8Bit(errors).split(u'\n').filter(QStringLiteral("speech"));
+    EXPECT_EQ(speech, QStringList{"lumivane.platform.speech: No sound device could be opened (ALSA: cannot find card "
+                                  "'NoSuchCard'); the phrases go unheard"});
+    EXPECT_FALSE(errors.contains("ALSA lib")) << errors.toStdString();
 }
 
 TEST(ProgramSmoke, LoadsNeitherHttpNorSpeechUntilTheyAreUsed)
