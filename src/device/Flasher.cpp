@@ -133,29 +133,68 @@ QList<int16_t> IncludedMembers(const FYXclass& package, bool skipDatabase)
     return members;
 }
 
-bool SeekToMember(const FYXclass& package, int16_t index, const QString& filename)
-{
-    if (platform::SeekNumberedFile(package.Handle(), static_cast<int64_t>(package.FilePos(index)) - 1))
-        return true;
-    ShowReadFailure(filename);
-    return false;
-}
+// How writing ended. Only a failed read is left for the caller to show; the
+// rest was shown, or asked about, where it happened.
+enum class WriteEnd {
+    Written,
+    ReadFailed,
+    Stopped, // the link did not open, the user cancelled, or the program ends
+};
 
-// Members may share their data, so their lengths can add up past 2 GiB.
-struct Progress {
+// The one bar of the whole flash and its running count. Members may share
+// their data, so their lengths can add up past 2 GiB.
+struct FlashBar {
     ProgressBar& bar;
     int64_t done = 0;
     int64_t total = 0;
 };
 
+WriteEnd SeekToMember(const FYXclass& package, int16_t index)
+{
+    return platform::SeekNumberedFile(package.Handle(), static_cast<int64_t>(package.FilePos(index)) - 1)
+               ? WriteEnd::Written
+               : WriteEnd::ReadFailed;
+}
+
+// One piece: reads `length` bytes from the current position of the open
+// package file `fileNo` and writes them from `startBlock` onward within one
+// opening of the link, in chunks of up to 65536 bytes, three tries each and
+// then the Retry/Cancel question. Without `final`, a chunk at block 50 sends
+// block 50 only its first byte and the rest of the chunk to the blocks after
+// it. A refused chunk ends the piece where it is.
+WriteEnd FlashBlocks(int16_t fileNo, int64_t startBlock, int32_t length, bool final)
+{
+    bool written = true;
+    bool readFailed = false;
+    const bool linked = WithOpenLink("vaneDriverFlashCmd", [&] {
+        int64_t block = startBlock;
+        int32_t remaining = length;
+        while (remaining > 0) {
+            const int32_t chunk = std::min(remaining, kChunkSize);
+            const std::optional<QByteArray> data = platform::ReadNumberedFile(fileNo, chunk);
+            readFailed = !data;
+            written = data && WriteChunk(block, *data, final);
+            if (!written)
+                return;
+            remaining -= chunk;
+            block += chunk == kChunkSize ? kBlocksPerChunk : 1;
+        }
+    });
+    if (!linked)
+        return WriteEnd::Stopped;
+    if (readFailed)
+        return WriteEnd::ReadFailed;
+    return written ? WriteEnd::Written : WriteEnd::Stopped;
+}
+
 // Writes one member in pieces; a database member's block 50 is written in
 // full once more at the end.
-bool WriteMember(const FYXclass& package, int16_t index, const QString& filename, Progress& progress,
-                 const PollRoutine& refreshBatteryVoltage)
+WriteEnd WriteMember(const FYXclass& package, int16_t index, FlashBar& flashBar,
+                     const PollRoutine& refreshBatteryVoltage)
 {
     const bool database = package.FileBlock(index) == kDatabaseBlock;
-    if (!SeekToMember(package, index, filename))
-        return false;
+    if (const WriteEnd seek = SeekToMember(package, index); seek != WriteEnd::Written)
+        return seek;
     // 64-bit, as a table may place a member at any 32-bit block.
     int64_t block = package.FileBlock(index);
     int32_t remaining = package.FileLen(index);
@@ -163,22 +202,23 @@ bool WriteMember(const FYXclass& package, int16_t index, const QString& filename
         const int32_t piece = std::min(remaining, kPieceSize);
         // Only the database's own first write may stand in a marker for
         // block 50; any other member reaching that block writes it in full.
-        if (!FlashBlocks(filename, package.Handle(), block, piece, !database))
-            return false;
-        progress.done += piece;
-        UpdateProgress(progress.bar, progress.done, progress.total);
+        if (const WriteEnd end = FlashBlocks(package.Handle(), block, piece, !database); end != WriteEnd::Written)
+            return end;
+        flashBar.done += piece;
+        UpdateProgress(flashBar.bar, flashBar.done, flashBar.total);
         block += piece / kFlashBlockSize;
         remaining -= piece;
         refreshBatteryVoltage();
         platform::DoEvents();
     }
     if (!database)
-        return true;
+        return WriteEnd::Written;
     // Only the member's own bytes: a short database is not padded with
     // whatever follows it in the file.
     const int32_t firstBlock = std::min(package.FileLen(index), kFlashBlockSize);
-    return SeekToMember(package, index, filename)
-           && FlashBlocks(filename, package.Handle(), kDatabaseBlock, firstBlock, true);
+    if (const WriteEnd seek = SeekToMember(package, index); seek != WriteEnd::Written)
+        return seek;
+    return FlashBlocks(package.Handle(), kDatabaseBlock, firstBlock, true);
 }
 
 } // namespace
@@ -187,8 +227,8 @@ bool FlashFirmware(const QString& filename, const FlashTarget& target, bool skip
                    const PollRoutine& refreshBatteryVoltage)
 {
     FYXclass package;
-    Progress progress{bar};
-    UpdateProgress(bar, progress.done, progress.total);
+    FlashBar flashBar{bar};
+    UpdateProgress(bar, flashBar.done, flashBar.total);
 
     if (package.OpenFile(filename) != FYXclass::OpenResult::Opened) {
         ShowReadFailure(filename);
@@ -208,10 +248,10 @@ bool FlashFirmware(const QString& filename, const FlashTarget& target, bool skip
     int64_t length = 0;
     for (const int16_t index : members)
         length += package.FileLen(index);
-    progress.total = RoundToInt64(static_cast<double>(length) * 1.1);
+    flashBar.total = RoundToInt64(static_cast<double>(length) * 1.1);
 
     for (const int16_t index : members) {
-        if (!package.CheckCRC(index, bar, progress.done, progress.total)) {
+        if (!package.CheckCRC(index, bar, flashBar.done, flashBar.total)) {
             ShowMessage(GetMessage(Msg::CrcErrorInFile, package.Filename(index)));
             return false;
         }
@@ -220,40 +260,20 @@ bool FlashFirmware(const QString& filename, const FlashTarget& target, bool skip
     }
     // The bar stands at the tenth of the data that checking showed; writing
     // fills the other ten elevenths.
-    progress.done = RoundToInt64(static_cast<double>(progress.done) * 0.1);
+    flashBar.done = RoundToInt64(static_cast<double>(flashBar.done) * 0.1);
 
     for (const int16_t index : members) {
-        if (!WriteMember(package, index, filename, progress, refreshBatteryVoltage))
+        const WriteEnd end = WriteMember(package, index, flashBar, refreshBatteryVoltage);
+        // Shown once the link is closed again.
+        if (end == WriteEnd::ReadFailed)
+            ShowReadFailure(filename);
+        if (end != WriteEnd::Written)
             return false;
     }
     WriteVersionPage(kVersionBlock, kVersionPage, package.FyxMajor(), package.FyxMinor(), package.FyxRevision());
     package.CloseFile();
-    UpdateProgress(bar, progress.total, progress.total);
+    UpdateProgress(bar, flashBar.total, flashBar.total);
     return true;
-}
-
-bool FlashBlocks(const QString& filename, int16_t fileNo, int64_t startBlock, int32_t length, bool final)
-{
-    bool written = true;
-    bool readFailed = false;
-    const bool linked = WithOpenLink("vaneDriverFlashCmd", [&] {
-        int64_t block = startBlock;
-        int32_t remaining = length;
-        while (remaining > 0) {
-            const int32_t chunk = std::min(remaining, kChunkSize);
-            const std::optional<QByteArray> data = platform::ReadNumberedFile(fileNo, chunk);
-            readFailed = !data;
-            written = data && WriteChunk(block, *data, final);
-            if (!written)
-                return;
-            remaining -= chunk;
-            block += chunk == kChunkSize ? kBlocksPerChunk : 1;
-        }
-    });
-    // Shown once the link is closed again.
-    if (linked && readFailed)
-        ShowReadFailure(filename);
-    return linked && written;
 }
 
 void WriteVersionPage(int32_t block, int32_t page, int32_t major, int32_t minor, int32_t revision)

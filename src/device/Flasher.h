@@ -43,15 +43,6 @@ struct FlashTarget {
 bool FlashFirmware(const QString& filename, const FlashTarget& target, bool skipDatabase, ProgressBar& bar,
                    const PollRoutine& refreshBatteryVoltage);
 
-// One piece: reads `length` bytes from the current position of the open
-// package file `fileNo` and writes them from `startBlock` onward within one
-// opening of the link, in chunks of up to 65536 bytes, three tries each and
-// then the Retry/Cancel question. Without `final`, a chunk at block 50 sends
-// block 50 only its first byte and the rest of the chunk to the blocks after
-// it. `filename` names the package in a read failure's message. True when all
-// was written.
-bool FlashBlocks(const QString& filename, int16_t fileNo, int64_t startBlock, int32_t length, bool final);
-
 // Writes major, minor and revision as 16-bit numbers, high byte first, to the
 // page; the outcome of the write is not examined.
 void WriteVersionPage(int32_t block, int32_t page, int32_t major, int32_t minor, int32_t revision);
