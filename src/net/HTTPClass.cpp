@@ -11,15 +11,13 @@
 
 namespace {
 
-constexpr qsizetype kFirstFieldColumns = 11;
-constexpr qsizetype kFieldColumnsGrowth = 10;
 // A download's announced length is reserved up front only up to this size,
 // so a bogus length cannot make the program ask for absurd memory.
 constexpr qint64 kMaxReservedReply = qint64(1) << 30;
 
 } // namespace
 
-HTTPClass::HTTPClass(QObject* parent) : QObject(parent), fieldTable_(kFirstFieldColumns)
+HTTPClass::HTTPClass(QObject* parent) : QObject(parent)
 {
     for (int b = 0; b < 256; ++b)
         safeChars_[b] = (b >= '0' && b <= '9') || (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z');
@@ -29,7 +27,7 @@ HTTPClass::~HTTPClass() = default;
 
 QString HTTPClass::Fields(const QString& name)
 {
-    const int column = FindField(name, false);
+    const qsizetype column = FindField(name, false);
     return column < 0 ? QString() : fieldTable_[column][1];
 }
 
@@ -38,18 +36,16 @@ void HTTPClass::SetFields(const QString& name, const QString& value)
     fieldTable_[FindField(name, true)][1] = value;
 }
 
-int HTTPClass::FindField(const QString& name, bool add)
+qsizetype HTTPClass::FindField(const QString& name, bool add)
 {
-    for (int column = 0; column < fieldCount_; ++column) {
+    for (qsizetype column = 0; column < fieldTable_.size(); ++column) {
         if (fieldTable_[column][0].compare(name, Qt::CaseInsensitive) == 0)
             return column;
     }
     if (!add)
         return -1;
-    if (fieldCount_ == fieldTable_.size() - 1)
-        fieldTable_.resize(fieldTable_.size() + kFieldColumnsGrowth);
-    fieldTable_[fieldCount_][0] = name;
-    return fieldCount_++;
+    fieldTable_.append({name, QString()});
+    return fieldTable_.size() - 1;
 }
 
 QString HTTPClass::URLEncode(const QString& text) const
@@ -73,8 +69,8 @@ QString HTTPClass::URLEncode(const QString& text) const
 QString HTTPClass::BuildQuery() const
 {
     QStringList pairs;
-    for (int column = 0; column < fieldCount_; ++column)
-        pairs << URLEncode(fieldTable_[column][0]) + QLatin1Char('=') + URLEncode(fieldTable_[column][1]);
+    for (const auto& [name, value] : fieldTable_)
+        pairs << URLEncode(name) + QLatin1Char('=') + URLEncode(value);
     return pairs.join(QLatin1Char('&'));
 }
 

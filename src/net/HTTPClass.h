@@ -83,7 +83,7 @@ signals:
 private:
     enum class ReplyKind { Text, Binary };
 
-    int FindField(const QString& name, bool add);
+    qsizetype FindField(const QString& name, bool add);
     QString BuildQuery() const;
     // Sends the request; `onPiece` gets every piece with the announced length.
     platform::HttpOutcome Send(QString file, const QString& method, bool reload,
@@ -104,6 +104,5 @@ private:
     HttpStatus status_ = HttpStatus::ReplyTaken;
     qint64 textLimit_ = -1;
     std::array<bool, 256> safeChars_{};
-    int fieldCount_ = 0;
-    QList<std::array<QString, 2>> fieldTable_; // per column: name, value
+    QList<std::array<QString, 2>> fieldTable_; // per column: name, value; grows as fields are set
 };

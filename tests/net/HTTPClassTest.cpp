@@ -77,7 +77,7 @@ TEST(HTTPClassFields, NamesIgnoreCaseAndManyFieldsKeepTheirValues)
     EXPECT_EQ(http.Fields(QStringLiteral("name")), "2");
     EXPECT_EQ(http.Fields(QStringLiteral("unset")), "");
 
-    // More names than the table first holds.
+    // More names than a fixed table would hold.
     for (int i = 1; i < 21; ++i)
         http.SetFields(QStringLiteral("f%1").arg(i), QString::number(i));
     EXPECT_EQ(http.Fields(QStringLiteral("NaMe")), "2");
