@@ -136,7 +136,7 @@ void UpdateRunTest::RunUpdate()
 
 QStringList UpdateRunTest::ProgramFolderFiles() const
 {
-    QStringList files = QDir(programDir.path()).entryList(QDir::Files | QDir::Hidden);
+    QStringList files = QDir(programFolder).entryList(QDir::Files | QDir::Hidden);
     files.removeAll("Lumivane.ini");
     return files;
 }

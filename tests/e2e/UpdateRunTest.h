@@ -62,7 +62,7 @@ protected:
     // fails the test and is closed, so a wrong path cannot hang the suite.
     void RunUpdate();
 
-    QString ProgramFile(const QString& name) const { return programDir.filePath(name); }
+    QString ProgramFile(const QString& name) const { return programFolder + u'/' + name; }
     QStringList ProgramFolderFiles() const;
     // The settings file's "Key = value" value.
     QString SettingsValue(const QString& key) const;

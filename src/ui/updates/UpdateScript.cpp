@@ -17,6 +17,28 @@ QString Quoted(const QString& text)
     return u'"' + text + u'"';
 }
 
+// The script's lines, naming each file as `base`, "/" and its name, or by its
+// name alone when `base` is empty.
+QString ScriptText(const QList<const ProgramListEntry*>& marked, const QString& base, const QString& programName)
+{
+    const auto file = [&base](const QString& name) { return Quoted(base.isEmpty() ? name : PathInFolder(base, name)); };
+    QStringList lines{QStringLiteral("@ECHO OFF"), QStringLiteral(":RETRY")};
+    for (const ProgramListEntry* entry : marked) {
+        const QString oldFile = file(entry->FileName);
+        lines << QStringLiteral("IF NOT EXIST ") + file(entry->LocalName) + QStringLiteral(" GOTO DONE")
+              << QStringLiteral("ERASE ") + oldFile
+              << QStringLiteral("IF EXIST ") + oldFile + QStringLiteral(" GOTO RETRY");
+    }
+    for (const ProgramListEntry* entry : marked)
+        lines << QStringLiteral("RENAME ") + file(entry->LocalName) + u' ' + Quoted(entry->FileName);
+    const QString program = file(programName + QStringLiteral(".exe"));
+    lines << QStringLiteral("CLS") << QStringLiteral("ECHO Upgrade Complete.")
+          << QStringLiteral("ECHO If this window remains open when finished, it is safe to close.")
+          << QStringLiteral("START ") + program + u' ' + program << QStringLiteral(":DONE")
+          << QStringLiteral("ERASE ") + file(kUpdateScriptName);
+    return lines.join(QStringLiteral("\r\n"));
+}
+
 } // namespace
 
 std::optional<QByteArray> UpdateScriptText(const QList<ProgramListEntry>& list, const QString& folder,
@@ -27,36 +49,22 @@ std::optional<QByteArray> UpdateScriptText(const QList<ProgramListEntry>& list, 
         if (entry.NeedsUpdate)
             marked.append(&entry);
     }
-
-    QStringList lines{QStringLiteral("@ECHO OFF"), QStringLiteral(":RETRY")};
-    for (const ProgramListEntry* entry : marked) {
-        const QString oldFile = Quoted(PathInFolder(folder, entry->FileName));
-        lines << QStringLiteral("IF NOT EXIST ") + Quoted(PathInFolder(folder, entry->LocalName))
-                     + QStringLiteral(" GOTO DONE")
-              << QStringLiteral("ERASE ") + oldFile
-              << QStringLiteral("IF EXIST ") + oldFile + QStringLiteral(" GOTO RETRY");
+    // A folder the code page cannot spell is left out: the interpreter runs
+    // in the program folder, so the names alone find the files.
+    for (const QString& base : {folder, QString()}) {
+        const QString text = ScriptText(marked, base, programName);
+        QByteArray bytes = platform::ToAnsi(text);
+        if (platform::FromAnsi(bytes) == text)
+            return bytes;
     }
-    for (const ProgramListEntry* entry : marked)
-        lines << QStringLiteral("RENAME ") + Quoted(PathInFolder(folder, entry->LocalName)) + u' '
-                     + Quoted(entry->FileName);
-    const QString program = Quoted(PathInFolder(folder, programName + QStringLiteral(".exe")));
-    lines << QStringLiteral("CLS") << QStringLiteral("ECHO Upgrade Complete.")
-          << QStringLiteral("ECHO If this window remains open when finished, it is safe to close.")
-          << QStringLiteral("START ") + program + u' ' + program << QStringLiteral(":DONE")
-          << QStringLiteral("ERASE ") + Quoted(PathInFolder(folder, kUpdateScriptName));
-
-    const QString text = lines.join(QStringLiteral("\r\n"));
-    QByteArray bytes = platform::ToAnsi(text);
-    if (platform::FromAnsi(bytes) != text)
-        return std::nullopt;
-    return bytes;
+    return std::nullopt;
 }
 
 bool WriteUpdateScript(const QList<ProgramListEntry>& list, const QString& folder, const QString& programName)
 {
     const std::optional<QByteArray> script = UpdateScriptText(list, folder, programName);
     if (!script) {
-        qCWarning(ui::lcUi, "No update script: a path in %s cannot be written in the ANSI code page",
+        qCWarning(ui::lcUi, "No update script for %s: a file name cannot be written in the ANSI code page",
                   qUtf8Printable(folder));
         return false;
     }

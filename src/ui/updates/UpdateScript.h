@@ -23,8 +23,10 @@ inline const QString kInterpreterName = QStringLiteral("cmd.exe");
 
 // The script for the entries marked NeedsUpdate, in list order. `folder` is
 // the program folder (no trailing "/"), `programName` the executable's name
-// without its extension. None when a path cannot be written in the ANSI code
-// page (the interpreter could not find the files).
+// without its extension. Files are named by their paths, or by their names
+// alone (relative to the interpreter's working folder, the program folder)
+// when the ANSI code page cannot spell the folder. None when it cannot spell
+// a file name either (the interpreter could not find the files).
 std::optional<QByteArray> UpdateScriptText(const QList<ProgramListEntry>& list, const QString& folder,
                                            const QString& programName);
 
@@ -36,8 +38,9 @@ bool WriteUpdateScript(const QList<ProgramListEntry>& list, const QString& folde
 // value) unless it is empty, otherwise the one in the program folder.
 QString ScriptInterpreter(const QString& comspec, const QString& folder);
 
-// Starts the interpreter on the program folder's script, detached: the
-// process is neither kept nor waited for. False when it could not be started.
+// Starts the interpreter on the program folder's script, detached, in the
+// program folder: the process is neither kept nor waited for. False when it
+// could not be started.
 bool StartUpdateScript(const QString& comspec, const QString& folder);
 
 } // namespace updates

@@ -51,15 +51,42 @@ TEST(UpdateScript, HoldsTheExactLinesForTheMarkedEntries)
                                   "ERASE \"/opt/Lumivane \xe9/WebUpdate.bat\""));
 }
 
-TEST(UpdateScript, IsRefusedWhenTheFolderHasNoAnsiSpelling)
+TEST(UpdateScript, NamesTheFilesAloneWhenTheFolderHasNoAnsiSpelling)
 {
-    EXPECT_FALSE(updates::UpdateScriptText(TwoMarkedOfThree(), QStringLiteral("/home/\u0436"), "Lumivane"));
+    const QByteArray namesAlone("@ECHO OFF\r\n"
+                                ":RETRY\r\n"
+                                "IF NOT EXIST \"$Lumivane.exe\" GOTO DONE\r\n"
+                                "ERASE \"Lumivane.exe\"\r\n"
+                                "IF EXIST \"Lumivane.exe\" GOTO RETRY\r\n"
+                                "IF NOT EXIST \"$Lumivane.chm\" GOTO DONE\r\n"
+                                "ERASE \"Lumivane.chm\"\r\n"
+                                "IF EXIST \"Lumivane.chm\" GOTO RETRY\r\n"
+                                "RENAME \"$Lumivane.exe\" \"Lumivane.exe\"\r\n"
+                                "RENAME \"$Lumivane.chm\" \"Lumivane.chm\"\r\n"
+                                "CLS\r\n"
+                                "ECHO Upgrade Complete.\r\n"
+                                "ECHO If this window remains open when finished, it is safe to close.\r\n"
+                                "START \"Lumivane.exe\" \"Lumivane.exe\"\r\n"
+                                ":DONE\r\n"
+                                "ERASE \"WebUpdate.bat\"");
+    for (const QString& folder :
+         {QStringLiteral("/home/\u0438\u0432\u0430\u043d/Lumivane"),
+          QStringLiteral("/home/\u738b\u5c0f\u660e/Lumivane"), QStringLiteral("/opt/Lumivane \u00e9\u20ac\u0436")}) {
+        SCOPED_TRACE(folder.toStdString());
+        EXPECT_EQ(updates::UpdateScriptText(TwoMarkedOfThree(), folder, "Lumivane"), namesAlone);
+    }
+}
 
+TEST(UpdateScript, IsRefusedWhenAFileNameHasNoAnsiSpelling)
+{
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QString folder = dir.filePath(QStringLiteral("\u0436"));
+    const QString folder = dir.filePath(QStringLiteral("\u0438\u0432\u0430\u043d"));
     ASSERT_TRUE(QDir().mkpath(folder));
-    EXPECT_FALSE(updates::WriteUpdateScript(TwoMarkedOfThree(), folder, "Lumivane"));
+    ASSERT_TRUE(updates::WriteUpdateScript(TwoMarkedOfThree(), folder, "Lumivane"));
+    ASSERT_TRUE(QFile::remove(folder + "/WebUpdate.bat"));
+
+    EXPECT_FALSE(updates::WriteUpdateScript(TwoMarkedOfThree(), folder, QStringLiteral("\u0436")));
     EXPECT_FALSE(QFile::exists(folder + "/WebUpdate.bat"));
 }
 

@@ -1,5 +1,8 @@
-// Risk: the self-update installs a failed download, replaces files while the old program runs, or reports success without starting the script.
+// Risk: the self-update installs a failed download, replaces files while the old program runs, reports success without starting the script, or fails from a folder whose name the ANSI code page cannot spell.
 #include "SelfUpdateRun.h"
+
+#include <ostream>
+#include <string>
 
 using testsupport::WaitFor;
 
@@ -138,7 +141,7 @@ TEST_F(SelfUpdate, DownloadsUnderDollarNamesAdvancesTheInstallBarWritesTheScript
 
     // COMSPEC ran the script written into the program folder.
     ASSERT_TRUE(WaitFor([&] { return QFile::exists(scratch.filePath("args.txt")); }));
-    const QString folder = programDir.path();
+    const QString folder = programFolder;
     EXPECT_EQ(QString::fromLocal8Bit(platform::ReadWholeFile(scratch.filePath("args.txt")).value_or("")),
               "/C\n" + folder + "/WebUpdate.bat\n");
     EXPECT_EQ(platform::ReadWholeFile(scratch.filePath("script.bat")),
@@ -157,7 +160,7 @@ TEST_F(SelfUpdate, AFailedDownloadWritesNoScriptLeavesTheProgramAndStillFetchesT
     };
     const Case cases[] = {
         {"an empty reply", [&] { WriteSiteFile("prog/a.txt", ""); }, true},
-        {"a download name taken by a folder", [&] { ASSERT_TRUE(QDir(programDir.path()).mkdir("$a.txt")); }, true},
+        {"a download name taken by a folder", [&] { ASSERT_TRUE(QDir(programFolder).mkdir("$a.txt")); }, true},
         {"a disk that refuses writes", [] { platform::FailFileWritesAfter(0); }, false},
         {"an unreachable server", [] {}, false, true},
     };
@@ -188,14 +191,36 @@ TEST_F(SelfUpdate, AFailedDownloadWritesNoScriptLeavesTheProgramAndStillFetchesT
         QThread::msleep(50);
         EXPECT_FALSE(QFile::exists(scratch.filePath("args.txt")));
 
-        QDir(programDir.path()).rmdir("$a.txt");
+        QDir(programFolder).rmdir("$a.txt");
         QFile::remove(ProgramFile("$a.txt"));
         QFile::remove(ProgramFile("$b.txt"));
         platform::FailFileWritesAfter(std::nullopt);
     }
 }
 
-TEST_F(SelfUpdate, AListedProgramIsInstalledByTheBundledInterpreterAfterTheOldOneEndsAndStarts)
+// A program folder inside the test's folder: a home folder's name need not
+// have an ANSI spelling.
+struct ProgramFolderCase {
+    const char* name;
+    const char* path; // UTF-8, relative to the test's folder
+};
+
+void PrintTo(const ProgramFolderCase& folder, std::ostream* out)
+{
+    *out << folder.name;
+}
+
+class SelfUpdateInFolder : public SelfUpdate, public ::testing::WithParamInterface<ProgramFolderCase> {
+protected:
+    void SetUp() override
+    {
+        programFolder = QDir(programDir.path()).filePath(QString::fromUtf8(GetParam().path));
+        ASSERT_TRUE(QDir().mkpath(programFolder));
+        SelfUpdate::SetUp();
+    }
+};
+
+TEST_P(SelfUpdateInFolder, AListedProgramIsInstalledByTheBundledInterpreterAfterTheOldOneEndsAndStarts)
 {
     ASSERT_TRUE(QFile::copy(INTERPRETER_PATH, ProgramFile("cmd.exe")));
     StartOldProgram();
@@ -223,9 +248,17 @@ TEST_F(SelfUpdate, AListedProgramIsInstalledByTheBundledInterpreterAfterTheOldOn
     QFile::remove(ProgramFile("stop"));
     ASSERT_TRUE(WaitFor([&] { return !QFile::exists(ProgramFile("WebUpdate.bat")); }));
     EXPECT_EQ(ReadProgramFile("Lumivane.exe"), newProgram);
-    EXPECT_EQ(QDir(programDir.path()).entryList({"$*"}), QStringList());
+    EXPECT_EQ(QDir(programFolder).entryList({"$*"}), QStringList());
     ASSERT_TRUE(WaitFor([&] { return StartedPrograms().size() == 2; }));
-    EXPECT_EQ(StartedPrograms()[1], QDir(programDir.path()).canonicalPath());
+    EXPECT_EQ(StartedPrograms()[1], QDir(programFolder).canonicalPath());
 }
+
+INSTANTIATE_TEST_SUITE_P(Folders, SelfUpdateInFolder,
+                         ::testing::Values(ProgramFolderCase{"TheTestsFolder", ""},
+                                           ProgramFolderCase{"UnderACyrillicName", "\u0438\u0432\u0430\u043d/Lumivane"},
+                                           ProgramFolderCase{"UnderAChineseName", "\u738b\u5c0f\u660e/Lumivane"}),
+                         [](const ::testing::TestParamInfo<ProgramFolderCase>& folder) {
+                             return std::string(folder.param.name);
+                         });
 
 } // namespace

@@ -85,7 +85,7 @@ void WindowTest::WriteSettings(const QByteArray& text) const
 
 QString WindowTest::SettingsPath() const
 {
-    return programDir.filePath(QStringLiteral("Lumivane.ini"));
+    return programFolder + QStringLiteral("/Lumivane.ini");
 }
 
 QByteArray WindowTest::SettingsText() const
@@ -96,7 +96,7 @@ QByteArray WindowTest::SettingsText() const
 
 void WindowTest::StartWindow()
 {
-    const ui::ProgramLocation location{programDir.path(), QStringLiteral("Lumivane")};
+    const ui::ProgramLocation location{programFolder, QStringLiteral("Lumivane")};
     auto makeVoice = [this]() -> std::unique_ptr<platform::Voice> {
         ++voice->Created;
         if (otherVoice)

@@ -105,6 +105,9 @@ protected:
 
     SimUnit unit;
     QTemporaryDir programDir;
+    // The program folder: programDir, or a folder a test makes inside it
+    // before the window starts.
+    QString programFolder = programDir.path();
     std::shared_ptr<VoiceRecord> voice = std::make_shared<VoiceRecord>();
     bool voiceFails = false;
     // When set, the window's voice instead of the recording one.
