@@ -1,4 +1,5 @@
 #include "controls/UserInterfaceSetup.h"
+#include "platform/forms/WindowSystem.h"
 #include "platform/session/TerminationRequest.h"
 #include "ui/window/ProgramStart.h"
 
@@ -6,6 +7,9 @@
 
 int main(int argc, char** argv)
 {
+    // Before the application object, which picks Qt's platform.
+    if (!platform::UseX11WindowSystem(argv[0]))
+        return 1;
     QApplication app(argc, argv);
     // The program ends when its main window unloads, not when a window closes.
     QApplication::setQuitOnLastWindowClosed(false);

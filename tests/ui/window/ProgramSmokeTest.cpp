@@ -1,7 +1,7 @@
 // Risk: the real program does not come up, never polls the unit, does not
 // end cleanly when the session asks it to, lets the sound library print on
-// its own, or maps libcurl and espeak-ng (some forty libraries) before it
-// needs them.
+// its own, maps libcurl and espeak-ng (some forty libraries) before it needs
+// them, or fails obscurely without an X server.
 #include "SimUnit.h"
 #include "WaitFor.h"
 
@@ -113,4 +113,38 @@ TEST(ProgramSmoke, LoadsNeitherHttpNorSpeechUntilTheyAreUsed)
 
     program.terminate();
     EXPECT_TRUE(program.waitForFinished(30000));
+}
+
+TEST(ProgramSmoke, WithoutAnXServerEndsSayingWhyAndWhatToDoInOneLine)
+{
+    QTemporaryDir programDir;
+    ASSERT_TRUE(CopyProgramFolder(programDir.path()));
+    const QString unserved = QStringLiteral(":4093");
+    ASSERT_FALSE(QFile::exists(QStringLiteral("/tmp/.X11-unix/X4093")));
+    // A Wayland session without XWayland: no X display, or one nobody serves.
+    for (const QString& display : {QString(), unserved}) {
+        SCOPED_TRACE(display.toStdString());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        environment.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
+        environment.insert(QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("lumivane-test-no-compositor"));
+        environment.remove(QStringLiteral("DISPLAY"));
+        if (!display.isEmpty())
+            environment.insert(QStringLiteral("DISPLAY"), display);
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        program.start(programDir.filePath(QStringLiteral("Lumivane.exe")), {});
+        ASSERT_TRUE(program.waitForFinished(30000));
+
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 1);
+        const QString error = QString::fromLocal8Bit(program.readAllStandardError());
+        EXPECT_EQ(error.count(u'\n'), 1) << error.toStdString();
+        EXPECT_TRUE(error.startsWith(QStringLiteral("Lumivane.exe: no X server to show the window on ("
+                                                    "%1)")
+                                         .arg(display.isEmpty() ? QStringLiteral("DISPLAY is not set")
+                                                                : "no X server answers at DISPLAY " + display)))
+            << error.toStdString();
+        EXPECT_TRUE(error.contains(QStringLiteral("install XWayland"))) << error.toStdString();
+    }
 }
