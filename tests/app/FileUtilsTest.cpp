@@ -126,28 +126,33 @@ TEST(IsInternetConnected, SettingForcesYesAndTheFlagsAreStillFilled)
     ResetProgramState();
 }
 
-TEST(ShellOpen, HandsTheWholePathToTheDesktopOpener)
+TEST(ShellOpen, HandsTheWholePathToTheDesktopOpenerAskingItForX11)
 {
-    // A stand-in opener early on PATH records what it was given.
+    // A stand-in opener early on PATH records what it was given and the
+    // toolkits' window system hints it was started with.
     QTemporaryDir bin;
     const QString record = bin.filePath("opened.txt");
     QFile opener(bin.filePath("xdg-open"));
     ASSERT_TRUE(opener.open(QIODevice::WriteOnly));
-    opener.write("#!/bin/sh\nprintf '%s|' \"$@\" > \"$0.tmp\" && mv \"$0.tmp\" '" + record.toUtf8() + "'\n");
+    opener.write("#!/bin/sh\nprintf '%s|' \"$@\" \"$GDK_BACKEND\" \"$QT_QPA_PLATFORM\" > \"$0.tmp\" && mv \"$0.tmp\" '"
+                 + record.toUtf8() + "'\n");
     opener.close();
     opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const QByteArray savedPath = qgetenv("PATH");
     qputenv("PATH", QFile::encodeName(bin.path()) + ':' + savedPath);
 
+    const QByteArray ownPlatform = qgetenv("QT_QPA_PLATFORM");
     platform::ShellOpen(QStringLiteral("/opt/lumi vane/Lumivane.chm"));
     qputenv("PATH", savedPath);
+    EXPECT_EQ(qgetenv("QT_QPA_PLATFORM"), ownPlatform) << "the hints are the opener's alone";
+    EXPECT_FALSE(qEnvironmentVariableIsSet("GDK_BACKEND"));
 
     QDeadlineTimer deadline(10000);
     while (!QFile::exists(record) && !deadline.hasExpired())
         QThread::msleep(10);
     QFile result(record);
     ASSERT_TRUE(result.open(QIODevice::ReadOnly));
-    EXPECT_EQ(result.readAll(), "/opt/lumi vane/Lumivane.chm|");
+    EXPECT_EQ(result.readAll(), "/opt/lumi vane/Lumivane.chm|x11|xcb|");
 }
 
 TEST(WindowsByTitle, WithoutADisplayNothingIsFound)
