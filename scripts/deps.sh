@@ -14,6 +14,7 @@ packages=(
   libx11-dev
   xvfb xauth x11-utils x11-apps
   openbox
+  weston xwayland qt6-wayland
   xchm
   clang libclang-rt-14-dev
   xdotool

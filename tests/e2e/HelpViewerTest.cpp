@@ -4,6 +4,7 @@
 // closed.
 #include "UpdateRunTest.h"
 
+#include "DesktopHome.h"
 #include "WaitFor.h"
 #include "XServer.h"
 
@@ -19,6 +20,8 @@
 #include <optional>
 #include <utility>
 
+using testsupport::OwnHome;
+using testsupport::RunChmViewerSetUp;
 using testsupport::WaitFor;
 
 namespace {
@@ -26,11 +29,6 @@ namespace {
 const QString kHelpTitle = QStringLiteral("Lumivane Upgrade Help");
 constexpr int kViewerStartMs = 30000;
 constexpr int kViewerEndMs = 10000;
-
-QString SetUpScript()
-{
-    return qEnvironmentVariable("LUMIVANE_SOURCE_DIR") + QStringLiteral("/scripts/chm-viewer.sh");
-}
 
 QByteArray ReadFile(const QString& path)
 {
@@ -44,46 +42,6 @@ void WriteFile(const QString& path, const QByteArray& bytes)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(bytes);
-}
-
-// A home and XDG folders of their own, under `root`, for the set-up script,
-// xdg-open and the viewer: nobody's settings are read or changed.
-QProcessEnvironment OwnHome(const QString& root)
-{
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    const QStringList folders = {"home",    "home/.config", "home/.local/share", "home/.cache", "home/.local/state",
-                                 "runtime", "etc-xdg"};
-    for (const QString& folder : folders)
-        QDir().mkpath(root + u'/' + folder);
-    QFile::setPermissions(root + QStringLiteral("/runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    environment.insert("HOME", root + "/home");
-    environment.insert("XDG_CONFIG_HOME", root + "/home/.config");
-    environment.insert("XDG_DATA_HOME", root + "/home/.local/share");
-    environment.insert("XDG_CACHE_HOME", root + "/home/.cache");
-    environment.insert("XDG_STATE_HOME", root + "/home/.local/state");
-    environment.insert("XDG_RUNTIME_DIR", root + "/runtime");
-    environment.insert("XDG_CONFIG_DIRS", root + "/etc-xdg");
-    // No desktop session: xdg-open takes its generic road, as on a bare X
-    // server, and nothing reaches a session bus or a Wayland display.
-    for (const char* name :
-         {"XDG_CURRENT_DESKTOP", "XDG_SESSION_DESKTOP", "DESKTOP_SESSION", "GNOME_DESKTOP_SESSION_ID",
-          "KDE_FULL_SESSION", "KDE_SESSION_VERSION", "MATE_DESKTOP_SESSION_ID", "WAYLAND_DISPLAY", "BROWSER"})
-        environment.remove(name);
-    environment.insert("DBUS_SESSION_BUS_ADDRESS", "disabled:");
-    environment.insert("GDK_BACKEND", "x11");
-    environment.insert("NO_AT_BRIDGE", "1");
-    return environment;
-}
-
-int RunSetUpScript(const QProcessEnvironment& environment)
-{
-    QProcess script;
-    script.setProcessEnvironment(environment);
-    script.setProcessChannelMode(QProcess::ForwardedChannels);
-    script.start(QStringLiteral("bash"), {SetUpScript()});
-    if (!script.waitForFinished(30000))
-        return -1;
-    return script.exitStatus() == QProcess::NormalExit ? script.exitCode() : -1;
 }
 
 // The test process's environment set to another for as long as it lives, so
@@ -169,7 +127,7 @@ TEST(ChmViewerSetUp, MakesXchmTheViewerOnlyWhereNoDefaultIsChosen)
         const QByteArray userBefore = ReadFile(userList);
         // A second run changes nothing.
         for (int run = 0; run < 2; ++run) {
-            ASSERT_EQ(RunSetUpScript(environment), 0);
+            ASSERT_EQ(RunChmViewerSetUp(environment), 0);
             const QByteArray userAfter = ReadFile(userList);
             if (c.defaults) {
                 EXPECT_EQ(Defaults(userAfter), *c.defaults);
@@ -202,7 +160,7 @@ protected:
         if (GetParam()) {
             ASSERT_TRUE(x->StartWindowManager(environment));
         }
-        ASSERT_EQ(RunSetUpScript(environment), 0);
+        ASSERT_EQ(RunChmViewerSetUp(environment), 0);
         swap = std::make_unique<EnvironmentSwap>(environment);
         ASSERT_TRUE(
             QFile::copy(qEnvironmentVariable("LUMIVANE_PROGRAM_DIR") + "/Lumivane.chm", ProgramFile("Lumivane.chm")));

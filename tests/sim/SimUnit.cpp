@@ -29,6 +29,16 @@ QString SimUnit::ProgramFolder()
     return folder.isEmpty() ? QStringLiteral(LUMIVANE_TEST_PROGRAM_DIR) : folder;
 }
 
+bool SimUnit::CopyProgram(const QString& folder)
+{
+    for (const char* name : {"Lumivane.exe", "Lumivane.dll", "Lumivane.chm"}) {
+        const QString file = QString::fromLatin1(name);
+        if (!QFile::copy(ProgramFolder() + u'/' + file, folder + u'/' + file))
+            return false;
+    }
+    return true;
+}
+
 QString SimUnit::WithoutKillGpsFolder()
 {
     return QStringLiteral(LUMIVANE_SIM_NO_KILLGPS_DIR);

@@ -32,6 +32,10 @@ public:
 
     // The built program folder and the folders of the test-only libraries.
     static QString ProgramFolder();
+    // Copies the program, the driver library and the help file of the built
+    // program folder into `folder`, where the real program can run; false
+    // when a copy failed.
+    static bool CopyProgram(const QString& folder);
     static QString WithoutKillGpsFolder();
     static QString WithoutVersionCmdFolder();
 

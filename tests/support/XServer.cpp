@@ -1,5 +1,6 @@
 #include "XServer.h"
 
+#include "ServerProcess.h"
 #include "WaitFor.h"
 
 #include <QCoreApplication>
@@ -8,8 +9,6 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-
-#include <sys/prctl.h>
 
 #include <csignal>
 #include <functional>
@@ -79,6 +78,18 @@ qint64 PidOf(Display* x, Window w)
     return format == 32 && pid.size() == qsizetype(sizeof(long)) ? *reinterpret_cast<const long*>(pid.constData()) : 0;
 }
 
+QRect GeometryOf(Display* x, Window w)
+{
+    XWindowAttributes attributes{};
+    Window child = 0;
+    int left = 0;
+    int top = 0;
+    if (!XGetWindowAttributes(x, w, &attributes)
+        || !XTranslateCoordinates(x, w, DefaultRootWindow(x), 0, 0, &left, &top, &child))
+        return QRect();
+    return QRect(left, top, attributes.width, attributes.height);
+}
+
 void CollectWindows(Display* x, Window parent, int depth, QList<ClientWindow>& found)
 {
     Window root = 0;
@@ -90,7 +101,7 @@ void CollectWindows(Display* x, Window parent, int depth, QList<ClientWindow>& f
     for (unsigned int i = 0; i < count; ++i) {
         const QString title = TitleOf(x, children[i]);
         if (!title.isEmpty())
-            found.append({title, PidOf(x, children[i])});
+            found.append({title, PidOf(x, children[i]), children[i], GeometryOf(x, children[i])});
         if (depth < 4)
             CollectWindows(x, children[i], depth + 1, found);
     }
@@ -103,24 +114,6 @@ bool WindowManagerRuns(const QByteArray& display)
     return WithDisplay<bool>(display, false, [](Display* x) {
         return !Property(x, DefaultRootWindow(x), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW).isEmpty();
     });
-}
-
-// The server and its window manager end with the test process, however it
-// ends; the clients on the server then lose their display and end too.
-void EndWithThisProcess(QProcess& process)
-{
-    process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-}
-
-void End(QProcess& process)
-{
-    if (process.state() == QProcess::NotRunning)
-        return;
-    process.terminate();
-    if (!process.waitForFinished(kEndTimeoutMs)) {
-        process.kill();
-        process.waitForFinished(kEndTimeoutMs);
-    }
 }
 
 } // namespace
@@ -141,8 +134,8 @@ XServer::XServer(QSize screen)
 XServer::~XServer()
 {
     EndClients();
-    End(windowManager_);
-    End(xvfb_);
+    EndServer(windowManager_);
+    EndServer(xvfb_);
 }
 
 bool XServer::StartWindowManager(QProcessEnvironment environment)
@@ -158,20 +151,29 @@ bool XServer::StartWindowManager(QProcessEnvironment environment)
 
 QList<ClientWindow> XServer::Windows() const
 {
-    return WithDisplay<QList<ClientWindow>>(display_, {}, [](Display* x) {
+    return WindowsOn(display_);
+}
+
+void XServer::EndClients()
+{
+    if (IsRunning())
+        EndClientsOn(display_, {windowManager_.processId()});
+}
+
+QList<ClientWindow> WindowsOn(const QByteArray& display)
+{
+    return WithDisplay<QList<ClientWindow>>(display, {}, [](Display* x) {
         QList<ClientWindow> found;
         CollectWindows(x, DefaultRootWindow(x), 0, found);
         return found;
     });
 }
 
-void XServer::EndClients()
+void EndClientsOn(const QByteArray& display, const QList<qint64>& keep)
 {
-    if (!IsRunning())
-        return;
     QList<qint64> pids;
-    for (const ClientWindow& window : Windows()) {
-        const bool ours = window.Pid == QCoreApplication::applicationPid() || window.Pid == windowManager_.processId();
+    for (const ClientWindow& window : WindowsOn(display)) {
+        const bool ours = window.Pid == QCoreApplication::applicationPid() || keep.contains(window.Pid);
         if (window.Pid > 0 && !ours && !pids.contains(window.Pid))
             pids.append(window.Pid);
     }
@@ -181,6 +183,26 @@ void XServer::EndClients()
         if (!WaitFor([&] { return !ProcessRunning(pid); }, kEndTimeoutMs))
             ::kill(static_cast<pid_t>(pid), SIGKILL);
     }
+}
+
+void SendClick(const QByteArray& display, unsigned long window, QPoint point)
+{
+    WithDisplay<bool>(display, false, [&](Display* x) {
+        for (const bool press : {true, false}) {
+            XEvent event{};
+            event.xbutton.type = press ? ButtonPress : ButtonRelease;
+            event.xbutton.window = window;
+            event.xbutton.root = DefaultRootWindow(x);
+            event.xbutton.time = CurrentTime;
+            event.xbutton.x = point.x();
+            event.xbutton.y = point.y();
+            event.xbutton.same_screen = True;
+            event.xbutton.button = Button1;
+            event.xbutton.state = press ? 0 : Button1Mask;
+            XSendEvent(x, window, True, press ? ButtonPressMask : ButtonReleaseMask, &event);
+        }
+        return true;
+    });
 }
 
 bool ProcessRunning(qint64 pid)

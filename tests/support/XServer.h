@@ -5,19 +5,35 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QPoint>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRect>
 #include <QSize>
 #include <QString>
 
 namespace testsupport {
 
 // A window some client put on the server: its title (_NET_WM_NAME, else
-// WM_NAME) and the process that owns it (_NET_WM_PID, 0 when unknown).
+// WM_NAME), the process that owns it (_NET_WM_PID, 0 when unknown), its id
+// and where it lies on the root window.
 struct ClientWindow {
     QString Title;
     qint64 Pid = 0;
+    unsigned long Id = 0;
+    QRect Geometry;
 };
+
+// Every titled window on the X server at `display` (":N"), framed or not.
+QList<ClientWindow> WindowsOn(const QByteArray& display);
+
+// Ends the processes that show windows on the X server at `display`, but
+// those in `keep`.
+void EndClientsOn(const QByteArray& display, const QList<qint64>& keep);
+
+// A left click at `point` inside the window, sent to it as X events (where the
+// server has no pointer to move, as under a headless compositor).
+void SendClick(const QByteArray& display, unsigned long window, QPoint point);
 
 class XServer {
 public:

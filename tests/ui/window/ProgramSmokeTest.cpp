@@ -19,16 +19,6 @@ using testsupport::WaitFor;
 
 namespace {
 
-bool CopyProgramFolder(const QString& to)
-{
-    for (const char* name : {"Lumivane.exe", "Lumivane.dll", "Lumivane.chm"}) {
-        const QString file = QString::fromLatin1(name);
-        if (!QFile::copy(SimUnit::ProgramFolder() + u'/' + file, to + u'/' + file))
-            return false;
-    }
-    return true;
-}
-
 // Starts the program from `folder` headless, on a machine whose sound card
 // and sound server are missing whatever this one has; its errors are kept.
 bool StartProgram(QProcess& program, const QString& folder)
@@ -56,7 +46,7 @@ TEST(ProgramSmoke, RunsPollsAConnectedUnitAndEndsCleanlyWhenAskedTo)
     SimUnit unit;
     unit.InitPlugged({"--serial", "77", "--battery", "3.6"});
     QTemporaryDir programDir;
-    ASSERT_TRUE(CopyProgramFolder(programDir.path()));
+    ASSERT_TRUE(SimUnit::CopyProgram(programDir.path()));
     const QString settings = programDir.filePath(QStringLiteral("Lumivane.ini"));
 
     QProcess program;
@@ -94,7 +84,7 @@ TEST(ProgramSmoke, LoadsNeitherHttpNorSpeechUntilTheyAreUsed)
     SimUnit unit;
     unit.InitPlugged({"--battery", "3.6"});
     QTemporaryDir programDir;
-    ASSERT_TRUE(CopyProgramFolder(programDir.path()));
+    ASSERT_TRUE(SimUnit::CopyProgram(programDir.path()));
     // Silent: no phrase is ever spoken, and no update is checked.
     QFile settings(programDir.filePath(QStringLiteral("Lumivane.ini")));
     ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
@@ -118,7 +108,7 @@ TEST(ProgramSmoke, LoadsNeitherHttpNorSpeechUntilTheyAreUsed)
 TEST(ProgramSmoke, WithoutAnXServerEndsSayingWhyAndWhatToDoInOneLine)
 {
     QTemporaryDir programDir;
-    ASSERT_TRUE(CopyProgramFolder(programDir.path()));
+    ASSERT_TRUE(SimUnit::CopyProgram(programDir.path()));
     const QString unserved = QStringLiteral(":4093");
     ASSERT_FALSE(QFile::exists(QStringLiteral("/tmp/.X11-unix/X4093")));
     // A Wayland session without XWayland: no X display, or one nobody serves.

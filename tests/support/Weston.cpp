@@ -1,0 +1,94 @@
+#include "Weston.h"
+
+#include "ServerProcess.h"
+#include "WaitFor.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+namespace testsupport {
+namespace {
+
+constexpr int kStartTimeoutMs = 30000;
+constexpr int kEndTimeoutMs = 5000;
+constexpr int kScreenshotTimeoutMs = 30000;
+const QString kSocket = QStringLiteral("lumivane-test");
+
+} // namespace
+
+Weston::Weston(QSize screen)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime_.path());
+    for (const char* name : {"WAYLAND_DISPLAY", "WAYLAND_SOCKET", "DISPLAY"})
+        environment.remove(QString::fromLatin1(name));
+    weston_.setProcessEnvironment(environment);
+    weston_.setStandardOutputFile(QProcess::nullDevice());
+    weston_.setStandardErrorFile(QProcess::nullDevice());
+    // XWayland ends with weston (it runs with -terminate).
+    EndWithThisProcess(weston_);
+    weston_.start(QStringLiteral("weston"),
+                  {QStringLiteral("--backend=headless-backend.so"), QStringLiteral("--use-pixman"),
+                   QStringLiteral("--xwayland"), QStringLiteral("--debug"), QStringLiteral("--no-config"),
+                   QStringLiteral("--socket=") + kSocket, QStringLiteral("--log=") + runtime_.filePath("weston.log"),
+                   QStringLiteral("--width=%1").arg(screen.width()),
+                   QStringLiteral("--height=%1").arg(screen.height())});
+    if (!weston_.waitForStarted(kStartTimeoutMs))
+        return;
+    // The X11 socket is the last thing weston sets up before its shell.
+    const QRegularExpression listening(QStringLiteral("xserver listening on display (:\\d+)"));
+    WaitFor(
+        [&] {
+            const QRegularExpressionMatch match = listening.match(Log());
+            if (match.hasMatch())
+                xDisplay_ = match.captured(1).toLatin1();
+            return match.hasMatch() || weston_.state() != QProcess::Running;
+        },
+        kStartTimeoutMs, 50);
+    if (weston_.state() != QProcess::Running || !QFile::exists(runtime_.filePath(kSocket)))
+        xDisplay_.clear();
+}
+
+Weston::~Weston()
+{
+    EndServer(weston_, kEndTimeoutMs);
+}
+
+QString Weston::Log() const
+{
+    QFile log(runtime_.filePath(QStringLiteral("weston.log")));
+    return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
+}
+
+QProcessEnvironment Weston::SessionEnvironment(QProcessEnvironment base) const
+{
+    base.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime_.path());
+    base.insert(QStringLiteral("WAYLAND_DISPLAY"), kSocket);
+    base.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
+    base.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(xDisplay_));
+    for (const char* name : {"QT_QPA_PLATFORM", "GDK_BACKEND"})
+        base.remove(QString::fromLatin1(name));
+    return base;
+}
+
+QImage Weston::Screenshot() const
+{
+    // The screenshooter saves into its working folder under a name of the
+    // time, so each shot gets an empty folder of its own.
+    QTemporaryDir shots;
+    QProcess shooter;
+    shooter.setWorkingDirectory(shots.path());
+    shooter.setProcessEnvironment(SessionEnvironment(QProcessEnvironment::systemEnvironment()));
+    shooter.setProcessChannelMode(QProcess::ForwardedChannels);
+    shooter.start(QStringLiteral("weston-screenshooter"), {});
+    if (!shooter.waitForFinished(kScreenshotTimeoutMs) || shooter.exitStatus() != QProcess::NormalExit
+        || shooter.exitCode() != 0)
+        return QImage();
+    const QStringList saved = QDir(shots.path()).entryList({QStringLiteral("*.png")}, QDir::Files);
+    if (saved.size() != 1)
+        return QImage();
+    return QImage(shots.filePath(saved.first())).convertToFormat(QImage::Format_RGB32);
+}
+
+} // namespace testsupport
