@@ -38,15 +38,16 @@ Weston::Weston(QSize screen)
         return;
     // The X11 socket is the last thing weston sets up before its shell.
     const QRegularExpression listening(QStringLiteral("xserver listening on display (:\\d+)"));
+    const auto ended = [this] { return weston_.waitForFinished(0); };
     WaitFor(
         [&] {
             const QRegularExpressionMatch match = listening.match(Log());
             if (match.hasMatch())
                 xDisplay_ = match.captured(1).toLatin1();
-            return match.hasMatch() || weston_.state() != QProcess::Running;
+            return match.hasMatch() || ended();
         },
         kStartTimeoutMs, 50);
-    if (weston_.state() != QProcess::Running || !QFile::exists(runtime_.filePath(kSocket)))
+    if (ended() || !QFile::exists(runtime_.filePath(kSocket)))
         xDisplay_.clear();
 }
 
