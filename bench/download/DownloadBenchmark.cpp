@@ -1,5 +1,5 @@
 // Firmware downloads of 16, 64 and 256 MiB through the program's own path
-// (ui::DownloadPackage: the package streamed into its "$" file, flushed,
+// (updates::DownloadPackage: the package streamed into its "$" file, flushed,
 // checked and renamed, with the progress panel's bar shown and moved at every
 // piece as the main window moves it) against `curl -o FILE` from the same
 // loopback server, in alternated paired rounds. Prints the throughput ratio
@@ -14,7 +14,7 @@
 #include "controls/QXProgress.h"
 #include "net/HTTPClass.h"
 #include "package/Progress.h"
-#include "ui/window/PackageDownload.h"
+#include "ui/updates/PackageDownload.h"
 #include "ui/window/ProgressBarDesign.h"
 
 #include <QApplication>
@@ -96,7 +96,7 @@ Run OurDownload(const QString& server, const QString& site, const QString& folde
     const bool peakReset = ResetPeakMemory();
     QElapsedTimer timer;
     timer.start();
-    const bool stored = ui::DownloadPackage(
+    const bool stored = updates::DownloadPackage(
         http, {u'/' + name, folder + QStringLiteral("/$") + name, folder + u'/' + name, QStringLiteral("2024-03-01")});
     Run run;
     run.seconds = timer.nsecsElapsed() / 1e9;
@@ -169,7 +169,7 @@ int main(int argc, char** argv)
     const double serverCheck = CurlDownload(server.Server(), QStringLiteral("/dev/null"), PackageName(256));
     std::printf("loopback server (%s): curl -o /dev/null takes 256 MiB at %.0f MiB/s\n", qPrintable(server.Server()),
                 serverCheck > 0 ? 256 / serverCheck : 0.0);
-    std::printf("download through ui::DownloadPackage (bar shown on %s) against curl -o FILE, %d paired rounds\n",
+    std::printf("download through updates::DownloadPackage (bar shown on %s) against curl -o FILE, %d paired rounds\n",
                 qPrintable(QGuiApplication::platformName()), rounds);
 
     std::map<qint64, std::vector<double>> ratios, ours, peaks;

@@ -132,3 +132,6 @@ QString GetMessage(Msg id, const Args&... args)
 
 // The caption of every message box (Msg::AppTitle).
 QString AppTitle();
+
+// The line end between the lines and paragraphs of the program's messages.
+inline const QString kLineEnd = QStringLiteral("\r\n");

@@ -67,7 +67,7 @@ void ReportDriverFailure(const platform::DriverUnavailable& error, const QString
 {
     const QString prompt = error.Fault() == platform::DriverFault::FileMissing
                                ? GetMessage(Msg::DriverLibraryMissing)
-                               : GetMessage(Msg::DriverFunctionNotSupported, label) + QStringLiteral("\r\n\r\n")
+                               : GetMessage(Msg::DriverFunctionNotSupported, label) + kLineEnd + kLineEnd
                                      + GetMessage(Msg::UpgradeApplication);
     CustomMessage().ShowMsg(prompt, AppTitle(), {});
     if (then == OnDriverFailure::EndProgram)

@@ -19,6 +19,9 @@
 
 class QIODevice;
 
+// The port every caller names when it opens a server; see OpenHTTP.
+inline constexpr int32_t kHttpPort = 80;
+
 class HTTPClass : public QObject {
     Q_OBJECT
 public:
@@ -38,9 +41,9 @@ public:
     // Checks the server name ("host" or "host:port"; port 80 when none is
     // written) and readies the connection; no network I/O happens until a
     // request. False for an empty or invalid name. `port` belongs to the
-    // interface every caller uses (they pass 80) but is not consulted: the
-    // server name carries any other port.
-    bool OpenHTTP(const QString& server, int32_t port = 80, const QString& userName = QString(),
+    // interface every caller uses (they pass kHttpPort) but is not consulted:
+    // the server name carries any other port.
+    bool OpenHTTP(const QString& server, int32_t port = kHttpPort, const QString& userName = QString(),
                   const QString& password = QString());
     void CloseHTTP();
 

@@ -35,7 +35,7 @@ protected:
         f.write(bytes);
     }
 
-    bool Open() { return http.OpenHTTP(server.Server(), 80, QString(), QString()); }
+    bool Open() { return http.OpenHTTP(server.Server(), kHttpPort, QString(), QString()); }
 
     QJsonObject Echo(const QString& method)
     {
@@ -296,7 +296,7 @@ TEST_F(HTTPClassTest, ServerThatRefusesOrNeverAnswersIsAFailedSend)
     http.SetTimeouts({30000, 300});
     for (const QString& target : {closed.Server() + "|/f.bin", silent.Server() + "|/f.bin?delay_ms=5000"}) {
         const QStringList parts = target.split('|');
-        ASSERT_TRUE(http.OpenHTTP(parts[0], 80, QString(), QString()));
+        ASSERT_TRUE(http.OpenHTTP(parts[0], kHttpPort, QString(), QString()));
         events.clear();
         testsupport::LogCapture log;
         EXPECT_EQ(http.SendRequest(parts[1]), "");
@@ -325,7 +325,7 @@ TEST_F(HTTPClassTest, OpenHTTPRefusesOnlyInvalidServerNames)
         {QStringLiteral("host name"), false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(http.OpenHTTP(c.server, 80, QString(), QString()), c.opens) << c.server.toStdString();
+        EXPECT_EQ(http.OpenHTTP(c.server, kHttpPort, QString(), QString()), c.opens) << c.server.toStdString();
 
     // A request without an open connection sends nothing and reports nothing.
     EXPECT_EQ(http.SendRequest(QStringLiteral("/f")), "");
@@ -334,7 +334,7 @@ TEST_F(HTTPClassTest, OpenHTTPRefusesOnlyInvalidServerNames)
     EXPECT_TRUE(events.isEmpty());
 
     // A name that does not resolve fails at the send.
-    ASSERT_TRUE(http.OpenHTTP(QStringLiteral("updates.example.invalid"), 80, QString(), QString()));
+    ASSERT_TRUE(http.OpenHTTP(QStringLiteral("updates.example.invalid"), kHttpPort, QString(), QString()));
     EXPECT_EQ(http.SendRequest(QStringLiteral("/f")), "");
     EXPECT_EQ(http.Status(), HttpStatus::Failed);
 }
@@ -354,7 +354,7 @@ TEST_F(HTTPClassTest, CredentialsUnlockAGuardedServer)
         {QString(), QString(), QString(), HttpStatus::Unauthorised},
     };
     for (const auto& c : cases) {
-        ASSERT_TRUE(http.OpenHTTP(guarded.Server(), 80, c.user, c.password));
+        ASSERT_TRUE(http.OpenHTTP(guarded.Server(), kHttpPort, c.user, c.password));
         EXPECT_EQ(http.SendRequest(QStringLiteral("/list.txt")), c.reply) << c.password.toStdString();
         EXPECT_EQ(http.Status(), c.status);
     }

@@ -11,8 +11,6 @@ namespace updates {
 
 namespace {
 
-const QString kLineEnd = QStringLiteral("\r\n");
-
 bool IsNewerVersion(const QString& version, int32_t major, int32_t minor, int32_t build)
 {
     int32_t listed[3];

@@ -1,5 +1,6 @@
 #include "ui/updates/UpdateLists.h"
 
+#include "app/Messages.h"
 #include "app/NumberText.h"
 #include "app/Settings.h"
 #include "platform/core/TextRules.h"
@@ -9,8 +10,6 @@
 namespace updates {
 
 namespace {
-
-const QString kLineEnd = QStringLiteral("\r\n");
 
 QString Field(const QStringList& fields, qsizetype index)
 {

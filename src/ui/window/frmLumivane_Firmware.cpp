@@ -2,13 +2,13 @@
 // package into the unit with the progress panel's second bar.
 //
 // A package arrives under its "$" name and takes its final name only once it
-// is whole and reads as a package (PackageDownload.h), so a failed download
+// is whole and reads as a package (ui/updates/PackageDownload.h), so a failed download
 // never leaves a file that a later run would take for the downloaded package.
 
 #include "ui/window/frmLumivane.h"
 
-#include "ui/window/FirmwareUpdateRules.h"
-#include "ui/window/PackageDownload.h"
+#include "ui/updates/FirmwareUpdateRules.h"
+#include "ui/updates/PackageDownload.h"
 
 #include "app/Messages.h"
 #include "app/ProgramState.h"
@@ -23,7 +23,6 @@ namespace ui {
 namespace {
 
 constexpr int kNotConnectedPauseMs = 1000;
-constexpr int32_t kHttpPort = 80;
 
 } // namespace
 
@@ -32,7 +31,7 @@ bool frmLumivane::DownloadFirmware(int32_t Index)
     const UpdateList<FirmwareListEntry>& list = modLumivane.FirmwareList;
     UpdateRun& run = modLumivane.Update;
     const FirmwareListEntry entry = list.Entries.value(Index - 1);
-    const QString fileName = PackageFileName(entry);
+    const QString fileName = updates::PackageFileName(entry);
 
     CreateHTTP();
     SetMousePointer(platform::MousePointer::Hourglass);
@@ -48,11 +47,12 @@ bool frmLumivane::DownloadFirmware(int32_t Index)
     bool stored = false;
     if (HTTP->OpenHTTP(list.Server, kHttpPort, list.User, list.Password)) {
         run.DownloadTotal = entry.Size;
-        stored = DownloadPackage(*HTTP, {list.Path + u'/' + fileName, location_.Folder + u'/' + entry.LocalName,
-                                         location_.Folder + u'/' + fileName, entry.Date});
+        stored =
+            updates::DownloadPackage(*HTTP, {list.Path + u'/' + fileName, location_.Folder + u'/' + entry.LocalName,
+                                             location_.Folder + u'/' + fileName, entry.Date});
     }
     if (stored) {
-        RecordDownloadedPackage(modLumivane.Settings, entry);
+        updates::RecordDownloadedPackage(modLumivane.Settings, entry);
         SaveSettingsFile();
     }
 

@@ -3,7 +3,6 @@
 
 #include "ui/window/frmLumivane.h"
 
-#include "ui/window/MessageLineEnd.h"
 #include "ui/window/ProgramVersion.h"
 
 #include "app/FileUtils.h"
@@ -83,7 +82,7 @@ bool frmLumivane::DownloadAndInstallProgram()
         if (!entry.NeedsUpdate)
             continue;
         platform::DoEvents();
-        if (!HTTP->OpenHTTP(list.Server, 80, list.User, list.Password)) {
+        if (!HTTP->OpenHTTP(list.Server, kHttpPort, list.User, list.Password)) {
             result = false;
             continue;
         }

@@ -146,7 +146,7 @@ HttpStatus frmLumivane::FetchList(UpdateList<Entry>& list, const QString& locati
     SplitURL(location, list.User, list.Password, list.Server, list.Path, list.File);
     CreateHTTP();
     HttpStatus status = HttpStatus::ReplyTaken;
-    if (HTTP->OpenHTTP(list.Server, 80, list.User, list.Password)) {
+    if (HTTP->OpenHTTP(list.Server, kHttpPort, list.User, list.Password)) {
         modLumivane.Update.DownloadTotal = 0;
         HTTP->SetTextLimit(updates::kMaxListBytes);
         const QString text = HTTP->SendRequest(list.Path + list.File, QStringLiteral("GET"), QString(), true);

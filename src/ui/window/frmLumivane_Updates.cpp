@@ -9,8 +9,7 @@
 
 #include "ui/window/frmLumivane.h"
 
-#include "ui/window/FirmwareUpdateRules.h"
-#include "ui/window/MessageLineEnd.h"
+#include "ui/updates/FirmwareUpdateRules.h"
 
 #include "app/FileUtils.h"
 #include "app/Messages.h"
@@ -101,7 +100,7 @@ QString frmLumivane::CheckInternetAndProgramList()
     SetMousePointer(platform::MousePointer::Default);
     if (listStatus != HttpStatus::ReplyTaken) {
         run.InternetAvailable = false;
-        return OfflineNote(listStatus);
+        return updates::OfflineNote(listStatus);
     }
     return QString();
 }
@@ -175,7 +174,7 @@ std::optional<QString> frmLumivane::NewestListedPackage()
         return std::nullopt;
     }
     const FirmwareListEntry entry = modLumivane.FirmwareList.Entries[index - 1];
-    const QString fileName = PackageFileName(entry);
+    const QString fileName = updates::PackageFileName(entry);
     ShowFirmwareUpdatePanel();
     lblCaption->SetCaption(fileName);
     if (!platform::FileExists(location_.Folder + u'/' + fileName)) {
@@ -191,7 +190,7 @@ std::optional<QString> frmLumivane::NewestListedPackage()
         }
         return fileName;
     }
-    RecordDownloadedPackage(modLumivane.Settings, entry);
+    updates::RecordDownloadedPackage(modLumivane.Settings, entry);
     SaveSettingsFile();
     Progress[0]->SetValue(100);
     SayAndWait(kAlreadyDownloadedPhrase);
@@ -278,7 +277,7 @@ void frmLumivane::ConfirmAndFlash(const QString& fileName)
     auto dialog = std::make_unique<frmLumivaneDialog>([this] { RefreshBatteryVoltage(); });
     dialog->Move(Left() + kDialogOffsetLeft, Top() + kDialogOffsetTop);
     dialog->SetCaption(AppTitle());
-    dialog->lblDialog().SetCaption(FlashConfirmationPrompt(connected));
+    dialog->lblDialog().SetCaption(updates::FlashConfirmationPrompt(connected));
     dialog->ShowModal(this);
     const bool cancelled = dialog->Cancel();
     dialog->Unload();
@@ -305,7 +304,7 @@ void frmLumivane::EndUpdateRunWithFailure(const QString& phrase, const QString& 
 
 bool frmLumivane::EndUpdateRunIfBatteryTooLow()
 {
-    if (!BatteryTooLowToFlash(modLumivane.Unit.BatteryVolts))
+    if (!updates::BatteryTooLowToFlash(modLumivane.Unit.BatteryVolts))
         return false;
     // Fixed text: the phrase is spelled for the voice; keep "flash-ing".
     EndUpdateRunWithFailure(QStringLiteral("Sorry, battery level is too low to risk flash-ing the firmware"),
@@ -340,12 +339,12 @@ void frmLumivane::ReportFlashFailed(bool plainBox)
 int32_t frmLumivane::FindNewestFirmware()
 {
     const UnitStatus& unit = modLumivane.Unit;
-    return NewestFirmwareIndex(modLumivane.FirmwareList.Entries, unit.FwMajor, unit.FwMinor, unit.FwBuild);
+    return updates::NewestFirmwareIndex(modLumivane.FirmwareList.Entries, unit.FwMajor, unit.FwMinor, unit.FwBuild);
 }
 
 bool frmLumivane::AskFirmwareDownload(int32_t Index)
 {
-    const QString prompt = FirmwareDownloadQuestion(modLumivane.FirmwareList.Entries.value(Index - 1));
+    const QString prompt = updates::FirmwareDownloadQuestion(modLumivane.FirmwareList.Entries.value(Index - 1));
     Say(QStringLiteral("A newer version of firmware is available ... do you wish to download?"));
     return AskYesNo(prompt);
 }

@@ -12,7 +12,7 @@
 #include "ui/dialogs/frmLumivaneDialog.h"
 #include "ui/dialogs/frmLumivaneLanguage.h"
 #include "ui/updates/ProgramUpdate.h"
-#include "ui/window/FirmwareUpdateRules.h"
+#include "ui/updates/FirmwareUpdateRules.h"
 
 #include <QCoreApplication>
 #include <QFontMetrics>
@@ -120,26 +120,26 @@ const QList<BoxText>& MessageBoxTexts()
         {"44", [] { return GetMessage(NoNewUpdates); }, {}},
         {"45", [] { return GetMessage(ErrorDownloadingFirmware); }, {}},
         {"48", [] { return GetMessage(ConnectToInternet); }, {}},
-        {"48+29+30+31", [] { return GetMessage(ConnectToInternet) + ui::OfflineNote(HttpStatus::Failed); }, {}},
-        {"48+29+32+31", [] { return GetMessage(ConnectToInternet) + ui::OfflineNote(HttpStatus::Unauthorised); }, {}},
+        {"48+29+30+31", [] { return GetMessage(ConnectToInternet) + updates::OfflineNote(HttpStatus::Failed); }, {}},
+        {"48+29+32+31", [] { return GetMessage(ConnectToInternet) + updates::OfflineNote(HttpStatus::Unauthorised); }, {}},
         {"46+47",
          [] { return GetMessage(LastDownloadMatchesUnit) + kLineEnd + GetMessage(NewerVersionMayBeOnline); },
          {}},
         {"46+47+29+30+31",
          [] {
              return GetMessage(LastDownloadMatchesUnit) + kLineEnd + GetMessage(NewerVersionMayBeOnline)
-                    + ui::OfflineNote(HttpStatus::Failed);
+                    + updates::OfflineNote(HttpStatus::Failed);
          },
          {}},
         {"46+47+29+32+31",
          [] {
              return GetMessage(LastDownloadMatchesUnit) + kLineEnd + GetMessage(NewerVersionMayBeOnline)
-                    + ui::OfflineNote(HttpStatus::Unauthorised);
+                    + updates::OfflineNote(HttpStatus::Unauthorised);
          },
          {}},
         {"55+56", [] { return updates::ProgramUpdateQuestion(WholeProgramList()); }, {Yes, No}},
         {"57+58", [] { return GetMessage(ProgramInstalled) + kParagraph + GetMessage(PressOkToRunNewVersion); }, {}},
-        {"59+60", [] { return ui::FirmwareDownloadQuestion(WidestFirmwareEntry()); }, {Yes, No}},
+        {"59+60", [] { return updates::FirmwareDownloadQuestion(WidestFirmwareEntry()); }, {Yes, No}},
     };
     return texts;
 }
@@ -273,7 +273,7 @@ protected:
         for (bool connected : {false, true}) {
             ui::frmLumivaneDialog dialog([] {});
             dialog.setWindowTitle(AppTitle());
-            dialog.lblDialog().SetCaption(ui::FlashConfirmationPrompt(connected));
+            dialog.lblDialog().SetCaption(updates::FlashConfirmationPrompt(connected));
             const QString where = QStringLiteral("confirmation 49+%1+51").arg(connected ? 53 : 50);
             Drawn(dialog.lblDialog().Caption());
             Check(where, CutOf(dialog.lblDialog()));

@@ -1,11 +1,9 @@
-#include "ui/window/FirmwareUpdateRules.h"
-
-#include "ui/window/MessageLineEnd.h"
+#include "ui/updates/FirmwareUpdateRules.h"
 
 #include "app/Messages.h"
 #include "app/NumberText.h"
 
-namespace ui {
+namespace updates {
 namespace {
 
 // The flash needs 2.3 V, compared in tenths of a volt.
@@ -74,4 +72,4 @@ bool BatteryTooLowToFlash(float volts)
     return RoundToInt32(static_cast<double>(volts) * 10) < kLowestFlashDecivolts;
 }
 
-} // namespace ui
+} // namespace updates

@@ -1,4 +1,4 @@
-#include "ui/window/PackageDownload.h"
+#include "ui/updates/PackageDownload.h"
 
 #include "app/FileUtils.h"
 #include "net/FileDownload.h"
@@ -12,7 +12,7 @@
 #include <optional>
 #include <system_error>
 
-namespace ui {
+namespace updates {
 namespace {
 
 // The listed date as local time: "yyyy-MM-dd" (midnight), optionally with a
@@ -49,7 +49,7 @@ bool ReplaceWith(const QString& downloaded, const QString& finalPath)
     std::filesystem::rename(std::filesystem::path(QFile::encodeName(downloaded).toStdString()),
                             std::filesystem::path(QFile::encodeName(finalPath).toStdString()), error);
     if (error)
-        qCWarning(lcUi, "Cannot rename %s to %s: %s", qUtf8Printable(downloaded), qUtf8Printable(finalPath),
+        qCWarning(ui::lcUi, "Cannot rename %s to %s: %s", qUtf8Printable(downloaded), qUtf8Printable(finalPath),
                   error.message().c_str());
     return !error;
 }
@@ -63,11 +63,11 @@ bool DownloadPackage(HTTPClass& http, const PackageDownload& download)
     if (const std::optional<QDateTime> listed = ListedFileTime(download.ListedDate))
         SetFileModifiedTime(download.DownloadPath, *listed);
     if (!IsPackageFile(download.DownloadPath))
-        qCWarning(lcUi, "The download %s is no firmware package", qUtf8Printable(download.RequestPath));
+        qCWarning(ui::lcUi, "The download %s is no firmware package", qUtf8Printable(download.RequestPath));
     else if (ReplaceWith(download.DownloadPath, download.FinalPath))
         return true;
     QFile::remove(download.DownloadPath);
     return false;
 }
 
-} // namespace ui
+} // namespace updates

@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-namespace ui {
+namespace updates {
 
 // The entry (1-based) to offer a unit at `major`.`minor`.`build`: of the
 // entries of the unit's major version that are newer than the unit, the one
@@ -41,4 +41,4 @@ QString OfflineNote(HttpStatus listStatus);
 // True when the voltage, rounded to 0.1 V with halves to even, is below 2.3 V.
 bool BatteryTooLowToFlash(float volts);
 
-} // namespace ui
+} // namespace updates

@@ -6,7 +6,7 @@
 
 class HTTPClass;
 
-namespace ui {
+namespace updates {
 
 struct PackageDownload {
     QString RequestPath;  // the package on the server
@@ -22,4 +22,4 @@ struct PackageDownload {
 // left under either name.
 bool DownloadPackage(HTTPClass& http, const PackageDownload& download);
 
-} // namespace ui
+} // namespace updates
