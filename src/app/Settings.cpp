@@ -2,7 +2,6 @@
 
 #include "app/Languages.h"
 #include "app/NumberText.h"
-#include "app/ProgramState.h"
 #include "platform/core/AnsiCodec.h"
 #include "platform/core/TextRules.h"
 #include "settings/IniFile.h"
@@ -33,34 +32,14 @@ bool IsTrue(const QString& value)
     return platform::LocaleUpper(value) == QLatin1String("TRUE");
 }
 
-// The update-list locations: one read from the file is written back; where
-// the file holds none, the built-in one is used and nothing is written.
-void ForgetLocation(auto& list)
-{
-    list.URL.clear();
-    list.URLSet = false;
-}
-
-void SetLocation(auto& list, const QString& location)
-{
-    list.URL = location;
-    list.URLSet = true;
-}
-
-void UseDefaultUnlessSet(auto& list, const QString& defaultLocation)
-{
-    if (!list.URLSet)
-        list.URL = defaultLocation;
-}
-
 QString VersionText(int32_t major, int32_t minor, int32_t build)
 {
     return QStringLiteral("%1.%2.%3").arg(major).arg(minor).arg(build);
 }
 
-void ApplySetting(const QString& key, const QString& value)
+void ApplySetting(StoredSettings& stored, const QString& key, const QString& value)
 {
-    ProgramSettings& s = modLumivane.Settings;
+    ProgramSettings& s = stored.Settings;
     if (key == QLatin1String("TOP"))
         s.WindowTop = NumberFromText(value);
     else if (key == QLatin1String("LEFT"))
@@ -75,14 +54,15 @@ void ApplySetting(const QString& key, const QString& value)
         s.Internet = IsTrue(value);
     else if (key == QLatin1String("LANGUAGE"))
         s.LanguageIndex = FindLanguage(value);
-    else if (key == QLatin1String("SURL"))
-        SetLocation(modLumivane.ProgramList, value);
-    else if (key == QLatin1String("FURL"))
-        SetLocation(modLumivane.FirmwareList, value);
-    else if (key == QLatin1String("LVVERSION")) {
-        UnitStatus& unit = modLumivane.Unit;
-        ParseVersion(value, unit.FwMajor, unit.FwMinor, unit.FwBuild);
-    } else if (key == QLatin1String("FILEVERSION"))
+    else if (key == QLatin1String("SURL")) {
+        stored.ProgramListURL = value;
+        stored.ProgramListURLSet = true;
+    } else if (key == QLatin1String("FURL")) {
+        stored.FirmwareListURL = value;
+        stored.FirmwareListURLSet = true;
+    } else if (key == QLatin1String("LVVERSION"))
+        ParseVersion(value, stored.FwMajor, stored.FwMinor, stored.FwBuild);
+    else if (key == QLatin1String("FILEVERSION"))
         ParseVersion(value, s.FileMajor, s.FileMinor, s.FileBuild);
     else if (key == QLatin1String("FILENAME"))
         s.FirmwareFileName = value;
@@ -112,18 +92,12 @@ void ParseVersion(const QString& text, int32_t& major, int32_t& minor, int32_t& 
     build = NumberFromText(parts[2]);
 }
 
-void LoadSettings(const QString& path, const WindowMetrics& metrics)
+StoredSettings LoadSettings(const QString& path, const WindowMetrics& metrics)
 {
-    ProgramSettings& s = modLumivane.Settings;
-    s.LanguageIndex = 0;
-    modLumivane.Unit.UnitLanguageIndex = 0;
-    ForgetLocation(modLumivane.ProgramList);
-    ForgetLocation(modLumivane.FirmwareList);
+    StoredSettings stored;
+    ProgramSettings& s = stored.Settings;
     s.LcdLevel = 5;
     s.SoundLevel = 9;
-    s.AdminMode = false;
-    s.Internet = false;
-    modLumivane.Update.SkipDatabase = false;
     s.WindowTop = CentredPosition(metrics.ScreenHeight, metrics.WindowHeight);
     s.WindowLeft = CentredPosition(metrics.ScreenWidth, metrics.WindowWidth);
 
@@ -136,11 +110,23 @@ void LoadSettings(const QString& path, const WindowMetrics& metrics)
             continue;
         const QString key = platform::LocaleUpper(item.Section());
         if (key != kGroup)
-            ApplySetting(key, item.Value());
+            ApplySetting(stored, key, item.Value());
     }
 
-    UseDefaultUnlessSet(modLumivane.ProgramList, DefaultProgramURL());
-    UseDefaultUnlessSet(modLumivane.FirmwareList, DefaultFirmwareURL());
+    if (!stored.ProgramListURLSet)
+        stored.ProgramListURL = DefaultProgramURL();
+    if (!stored.FirmwareListURLSet)
+        stored.FirmwareListURL = DefaultFirmwareURL();
+    return stored;
+}
+
+void KeepSettings(const StoredSettings& stored)
+{
+    modLumivane.Settings = stored.Settings;
+    modLumivane.ProgramList.URL = stored.ProgramListURL;
+    modLumivane.ProgramList.URLSet = stored.ProgramListURLSet;
+    modLumivane.FirmwareList.URL = stored.FirmwareListURL;
+    modLumivane.FirmwareList.URLSet = stored.FirmwareListURLSet;
 }
 
 bool SaveSettings(const QString& path, std::optional<WindowPosition> normalWindowPosition)

@@ -1,5 +1,8 @@
 #pragma once
-// The settings file "[LUMIVANE]" mapped onto the program-wide state.
+// The settings file "[LUMIVANE]": what it holds, read into a record, and the
+// program-wide state written back into it.
+
+#include "app/ProgramState.h"
 
 #include <QString>
 
@@ -21,7 +24,28 @@ struct WindowPosition {
     double Left = 0;
 };
 
-void LoadSettings(const QString& path, const WindowMetrics& metrics);
+// What the settings file holds, with the defaults for what it lacks.
+struct StoredSettings {
+    ProgramSettings Settings;
+    // An update list's location is the file's own when URLSet, otherwise the
+    // built-in one, which is not written back.
+    QString ProgramListURL;
+    bool ProgramListURLSet = false;
+    QString FirmwareListURL;
+    bool FirmwareListURLSet = false;
+    // The unit's firmware as the file last recorded it ("LvVersion").
+    int32_t FwMajor = 0;
+    int32_t FwMinor = 0;
+    int32_t FwBuild = 0;
+};
+
+// Reads the file; a missing or unreadable one gives the defaults, with the
+// window centred on the screen.
+StoredSettings LoadSettings(const QString& path, const WindowMetrics& metrics);
+
+// Puts what SaveSettings writes, the settings and the list locations, into
+// the program-wide state.
+void KeepSettings(const StoredSettings& stored);
 
 // Rewrites the whole file from the state. Without a position, the last known
 // one is written. False when the file could not be replaced (the old one stays).

@@ -33,10 +33,10 @@ protected:
         return f.readAll();
     }
 
-    void Load(const QByteArray& bytes)
+    StoredSettings Load(const QByteArray& bytes)
     {
         Write(bytes);
-        LoadSettings(path, metrics);
+        return LoadSettings(path, metrics);
     }
 
     QTemporaryDir dir;
@@ -49,10 +49,8 @@ protected:
 TEST_F(SettingsTest, MissingOrHeaderOnlyFileGivesDefaults)
 {
     for (const QByteArray& content : {QByteArray(), QByteArray("[lumivane]\r\n")}) {
-        ResetProgramState();
-        InitLanguages();
-        Load(content);
-        const ProgramSettings& s = modLumivane.Settings;
+        const StoredSettings stored = Load(content);
+        const ProgramSettings& s = stored.Settings;
         EXPECT_EQ(s.WindowTop, (10800 - 2955) / 2);
         EXPECT_EQ(s.WindowLeft, (19200 - 8055) / 2);
         EXPECT_EQ(s.LcdLevel, 5);
@@ -60,10 +58,11 @@ TEST_F(SettingsTest, MissingOrHeaderOnlyFileGivesDefaults)
         EXPECT_FALSE(s.AdminMode);
         EXPECT_FALSE(s.Internet);
         EXPECT_EQ(s.LanguageIndex, 0);
-        EXPECT_EQ(modLumivane.ProgramList.URL, DefaultProgramURL());
-        EXPECT_EQ(modLumivane.FirmwareList.URL, DefaultFirmwareURL());
-        EXPECT_FALSE(modLumivane.ProgramList.URLSet);
-        EXPECT_FALSE(modLumivane.FirmwareList.URLSet);
+        EXPECT_EQ(stored.ProgramListURL, DefaultProgramURL());
+        EXPECT_EQ(stored.FirmwareListURL, DefaultFirmwareURL());
+        EXPECT_FALSE(stored.ProgramListURLSet);
+        EXPECT_FALSE(stored.FirmwareListURLSet);
+        EXPECT_EQ((std::array{stored.FwMajor, stored.FwMinor, stored.FwBuild}), (std::array{0, 0, 0}));
     }
     EXPECT_TRUE(DefaultProgramURL().contains(".invalid/"));
     EXPECT_TRUE(DefaultFirmwareURL().contains("??"));
@@ -71,12 +70,12 @@ TEST_F(SettingsTest, MissingOrHeaderOnlyFileGivesDefaults)
 
 TEST_F(SettingsTest, ReadsEveryKeyOfItsGroupOnly)
 {
-    Load("Top=1\r\n[LUMIVANE]\r\nTOP = 1200.5\r\nLeft=1201.5\r\nlcdlevel=-3\r\nSoundLevel=99999999999\r\n"
-         "AdminMode=true\r\nInternet=TRUE\r\nLanguage=fr\r\nsURL=\r\nfURL=u:p@host/dir/fw??.txt\r\n"
-         "LVVersion=1.2\r\nFileVersion=1.2.3.4\r\nFilename=pack-EN.fyx\r\nUnknown=5\r\n"
-         "[OTHER]\r\nLeft=7\r\n");
-    const ProgramSettings& s = modLumivane.Settings;
-    const UnitStatus& unit = modLumivane.Unit;
+    const StoredSettings stored =
+        Load("Top=1\r\n[LUMIVANE]\r\nTOP = 1200.5\r\nLeft=1201.5\r\nlcdlevel=-3\r\nSoundLevel=99999999999\r\n"
+             "AdminMode=true\r\nInternet=TRUE\r\nLanguage=fr\r\nsURL=\r\nfURL=u:p@host/dir/fw??.txt\r\n"
+             "LVVersion=1.2\r\nFileVersion=1.2.3.4\r\nFilename=pack-EN.fyx\r\nUnknown=5\r\n"
+             "[OTHER]\r\nLeft=7\r\n");
+    const ProgramSettings& s = stored.Settings;
     EXPECT_EQ(s.WindowTop, 1200);
     EXPECT_EQ(s.WindowLeft, 1202);
     EXPECT_EQ(s.LcdLevel, -3);
@@ -84,10 +83,10 @@ TEST_F(SettingsTest, ReadsEveryKeyOfItsGroupOnly)
     EXPECT_TRUE(s.AdminMode);
     EXPECT_TRUE(s.Internet);
     EXPECT_EQ(s.LanguageIndex, 3);
-    EXPECT_TRUE(modLumivane.ProgramList.URLSet);
-    EXPECT_EQ(modLumivane.ProgramList.URL, "");
-    EXPECT_EQ(modLumivane.FirmwareList.URL, "u:p@host/dir/fw??.txt");
-    EXPECT_EQ((std::array{unit.FwMajor, unit.FwMinor, unit.FwBuild}), (std::array{1, 2, 0}));
+    EXPECT_TRUE(stored.ProgramListURLSet);
+    EXPECT_EQ(stored.ProgramListURL, "");
+    EXPECT_EQ(stored.FirmwareListURL, "u:p@host/dir/fw??.txt");
+    EXPECT_EQ((std::array{stored.FwMajor, stored.FwMinor, stored.FwBuild}), (std::array{1, 2, 0}));
     EXPECT_EQ((std::array{s.FileMajor, s.FileMinor, s.FileBuild}), (std::array{1, 2, 3}));
     EXPECT_EQ(s.FirmwareFileName, "pack-EN.fyx");
 }
@@ -99,15 +98,15 @@ TEST_F(SettingsTest, BooleansAndLanguagesAcceptOnlyTheirWords)
         bool expected;
     } cases[] = {{"true", true}, {"TRUE", true}, {"1", false}, {"yes", false}, {"", false}};
     for (const auto& c : cases) {
-        Load(QByteArray("[LUMIVANE]\r\nAdminMode=") + c.admin + "\r\nLanguage=XX\r\n");
-        EXPECT_EQ(modLumivane.Settings.AdminMode, c.expected) << c.admin;
-        EXPECT_EQ(modLumivane.Settings.LanguageIndex, 0);
+        const StoredSettings stored = Load(QByteArray("[LUMIVANE]\r\nAdminMode=") + c.admin + "\r\nLanguage=XX\r\n");
+        EXPECT_EQ(stored.Settings.AdminMode, c.expected) << c.admin;
+        EXPECT_EQ(stored.Settings.LanguageIndex, 0);
     }
 }
 
 TEST_F(SettingsTest, SavesTheWholeFileInKeyOrder)
 {
-    Load("[LUMIVANE]\r\nsURL=\r\nLVVersion=3.4.5\r\nUnknown=1\r\nLanguage=RU\r\n");
+    KeepSettings(Load("[LUMIVANE]\r\nsURL=\r\nLVVersion=3.4.5\r\nUnknown=1\r\nLanguage=RU\r\n"));
     modLumivane.Settings.FileMajor = 2;
     modLumivane.Settings.FileMinor = 5;
     modLumivane.Settings.FileBuild = 300;

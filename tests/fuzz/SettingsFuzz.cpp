@@ -13,53 +13,35 @@
 
 namespace {
 
-// What the settings file keeps: the settings and the two list locations, as
-// the program holds them after a load.
-struct KeptSettings {
-    ProgramSettings Settings;
-    QString ProgramListURL;
-    bool ProgramListURLSet = false;
-    QString FirmwareListURL;
-    bool FirmwareListURLSet = false;
-
-    auto Fields() const
-    {
-        const ProgramSettings& s = Settings;
-        return std::tie(s.WindowTop, s.WindowLeft, s.LcdLevel, s.SoundLevel, s.AdminMode, s.Internet, s.LanguageIndex,
-                        s.FileMajor, s.FileMinor, s.FileBuild, s.FirmwareFileName, ProgramListURL, ProgramListURLSet,
-                        FirmwareListURL, FirmwareListURLSet);
-    }
-    bool operator==(const KeptSettings& other) const { return Fields() == other.Fields(); }
-
-    QString Describe() const
-    {
-        const ProgramSettings& s = Settings;
-        const QStringList lines{
-            QStringLiteral("Top %1 Left %2 LcdLevel %3 SoundLevel %4")
-                .arg(s.WindowTop)
-                .arg(s.WindowLeft)
-                .arg(s.LcdLevel)
-                .arg(s.SoundLevel),
-            QStringLiteral("AdminMode %1 Internet %2 Language %3")
-                .arg(s.AdminMode)
-                .arg(s.Internet)
-                .arg(s.LanguageIndex),
-            QStringLiteral("sURL %1 [%2]").arg(ProgramListURLSet).arg(ProgramListURL),
-            QStringLiteral("fURL %1 [%2]").arg(FirmwareListURLSet).arg(FirmwareListURL),
-            QStringLiteral("FileVersion %1.%2.%3 Filename [%4]")
-                .arg(s.FileMajor)
-                .arg(s.FileMinor)
-                .arg(s.FileBuild)
-                .arg(s.FirmwareFileName),
-        };
-        return lines.join(u'\n');
-    }
-};
-
-KeptSettings Kept()
+// What a save writes and a load reads back: the settings and the two list
+// locations (the unit's firmware version is read but never written).
+auto Kept(const StoredSettings& stored)
 {
-    const ModLumivane& m = modLumivane;
-    return {m.Settings, m.ProgramList.URL, m.ProgramList.URLSet, m.FirmwareList.URL, m.FirmwareList.URLSet};
+    const ProgramSettings& s = stored.Settings;
+    return std::tie(s.WindowTop, s.WindowLeft, s.LcdLevel, s.SoundLevel, s.AdminMode, s.Internet, s.LanguageIndex,
+                    s.FileMajor, s.FileMinor, s.FileBuild, s.FirmwareFileName, stored.ProgramListURL,
+                    stored.ProgramListURLSet, stored.FirmwareListURL, stored.FirmwareListURLSet);
+}
+
+QString Describe(const StoredSettings& stored)
+{
+    const ProgramSettings& s = stored.Settings;
+    const QStringList lines{
+        QStringLiteral("Top %1 Left %2 LcdLevel %3 SoundLevel %4")
+            .arg(s.WindowTop)
+            .arg(s.WindowLeft)
+            .arg(s.LcdLevel)
+            .arg(s.SoundLevel),
+        QStringLiteral("AdminMode %1 Internet %2 Language %3").arg(s.AdminMode).arg(s.Internet).arg(s.LanguageIndex),
+        QStringLiteral("sURL %1 [%2]").arg(stored.ProgramListURLSet).arg(stored.ProgramListURL),
+        QStringLiteral("fURL %1 [%2]").arg(stored.FirmwareListURLSet).arg(stored.FirmwareListURL),
+        QStringLiteral("FileVersion %1.%2.%3 Filename [%4]")
+            .arg(s.FileMajor)
+            .arg(s.FileMinor)
+            .arg(s.FileBuild)
+            .arg(s.FirmwareFileName),
+    };
+    return lines.join(u'\n');
 }
 
 // The state before start-up with the language table built, as the program
@@ -82,16 +64,15 @@ constexpr WindowMetrics kMetrics{8055, 6525, 15360, 11520};
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FreshState();
-    LoadSettings(fuzz::WriteInput(QStringLiteral("Lumivane.ini"), data, size), kMetrics);
-    const KeptSettings loaded = Kept();
+    const StoredSettings loaded = LoadSettings(fuzz::WriteInput(QStringLiteral("Lumivane.ini"), data, size), kMetrics);
+    KeepSettings(loaded);
 
     const QString saved = fuzz::ScratchPath(QStringLiteral("Saved.ini"));
     if (!SaveSettings(saved, std::nullopt))
         fuzz::Fail(QStringLiteral("the settings could not be saved"));
-    FreshState();
-    LoadSettings(saved, kMetrics);
-    if (!(Kept() == loaded))
+    const StoredSettings readBack = LoadSettings(saved, kMetrics);
+    if (Kept(readBack) != Kept(loaded))
         fuzz::Fail(QStringLiteral("saved settings read back differently.\nloaded:\n%1\nread back:\n%2")
-                       .arg(loaded.Describe(), Kept().Describe()));
+                       .arg(Describe(loaded), Describe(readBack)));
     return 0;
 }

@@ -114,7 +114,15 @@ void frmLumivane::Form_Load()
     unit.FirstRefresh = true;
     unit.ConnectTick = -1;
     QDir::setCurrent(location_.Folder);
-    LoadSettings(SettingsPath(), WindowMetrics{Width(), Height(), platform::ScreenWidth(), platform::ScreenHeight()});
+    const StoredSettings stored = LoadSettings(
+        SettingsPath(), WindowMetrics{Width(), Height(), platform::ScreenWidth(), platform::ScreenHeight()});
+    KeepSettings(stored);
+    // Until a poll reads the unit, it is taken to be as last recorded, and English.
+    unit.FwMajor = stored.FwMajor;
+    unit.FwMinor = stored.FwMinor;
+    unit.FwBuild = stored.FwBuild;
+    unit.UnitLanguageIndex = 0;
+    modLumivane.Update.SkipDatabase = false;
     picNormal->SetPicture(picLumivane->Picture());
     ShapeWindow();
     LayoutProgressPanel();
