@@ -1,7 +1,8 @@
 #pragma once
 // The program-wide state, read and written directly by every subsystem on the
 // one GUI thread, grouped by what it describes: the settings, the unit, the
-// main window, the update run and the two update lists.
+// languages and the two update lists. What only the main window uses is the
+// window's own.
 
 #include <QList>
 #include <QString>
@@ -65,21 +66,6 @@ struct UnitStatus {
     bool FirstRefresh = false;
 };
 
-// The main window's front panel and voice.
-struct WindowState {
-    bool PanelReady = false;
-    bool Busy = false;
-    bool SpeechAvailable = false;
-    QString SavedRow4;
-};
-
-// The update run under way.
-struct UpdateRun {
-    bool InternetAvailable = false;
-    bool SkipDatabase = false;
-    int32_t DownloadTotal = 0;
-};
-
 // One update list: where it lies (kept in the settings file), the parts of
 // that location as last fetched, and its entries.
 template <typename Entry>
@@ -102,8 +88,6 @@ struct ModLumivane {
 
     ProgramSettings Settings;
     UnitStatus Unit;
-    WindowState Window;
-    UpdateRun Update;
     UpdateList<ProgramListEntry> ProgramList;
     UpdateList<FirmwareListEntry> FirmwareList;
 };

@@ -41,7 +41,6 @@ TEST_F(OfflineUpdate, AListThatCannotBeFetchedExplainsWhyInTheOfflineMessage)
         EXPECT_EQ(answers.Shown()[0].Prompt,
                   "Please connect to the Internet and try again." + kSiteNote + c.reason + kSeeHelp);
         EXPECT_EQ(Said().last(), "Please connect to the Internet and try again.");
-        EXPECT_FALSE(modLumivane.Update.InternetAvailable);
         form.reset();
     }
 }

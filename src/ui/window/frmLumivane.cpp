@@ -122,7 +122,6 @@ void frmLumivane::Form_Load()
     unit.FwMinor = stored.FwMinor;
     unit.FwBuild = stored.FwBuild;
     unit.UnitLanguageIndex = 0;
-    modLumivane.Update.SkipDatabase = false;
     picNormal->SetPicture(picLumivane->Picture());
     ShapeWindow();
     LayoutProgressPanel();
@@ -192,10 +191,10 @@ void frmLumivane::tmrMisc_Timer()
         ApplyContrast();
         StartPolling();
         MiscTimerMode = MiscMode::None;
-        modLumivane.Window.PanelReady = true;
+        PanelReady = true;
         break;
     case MiscMode::RestoreRow4:
-        LCD->Display(4, modLumivane.Window.SavedRow4);
+        LCD->Display(4, SavedRow4);
         break;
     case MiscMode::None:
         break;
@@ -218,9 +217,9 @@ void frmLumivane::Form_Unload(bool& cancel)
     LCD.reset();
     HTTP.reset();
     ReleaseCustomMessage();
-    if (modLumivane.Window.SpeechAvailable) {
+    if (SpeechAvailable) {
         Speech.reset();
-        modLumivane.Window.SpeechAvailable = false;
+        SpeechAvailable = false;
     }
     // Nothing is saved here: power-off saves before it unloads. Any message
     // window or dialog still loaded ends with the program.

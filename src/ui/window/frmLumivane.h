@@ -232,6 +232,16 @@ private:
     // What the next tmrMisc tick does.
     enum class MiscMode : int32_t { None = 0, StartUp = 1, RestoreRow4 = 2 };
     MiscMode MiscTimerMode = MiscMode::None;
+    // The front panel and the voice.
+    bool PanelReady = false;      // the buttons react
+    bool Busy = false;            // shutting down: no more polls or mouse input
+    bool SpeechAvailable = false; // the voice exists
+    QString SavedRow4;            // row 4 as it was before a level slider showed
+    // The update run: the Internet check's outcome, the user's answer to the
+    // database question, and the size of the download under way.
+    bool InternetAvailable = false;
+    bool SkipDatabase = false;
+    int32_t DownloadTotal = 0;
 
     // The update steps' HTTP client, set only while a step runs.
     std::unique_ptr<HTTPClass> HTTP;

@@ -29,13 +29,12 @@ constexpr int kNotConnectedPauseMs = 1000;
 bool frmLumivane::DownloadFirmware(int32_t Index)
 {
     const UpdateList<FirmwareListEntry>& list = modLumivane.FirmwareList;
-    UpdateRun& run = modLumivane.Update;
     const FirmwareListEntry entry = list.Entries.value(Index - 1);
     const QString fileName = updates::PackageFileName(entry);
 
     CreateHTTP();
     SetMousePointer(platform::MousePointer::Hourglass);
-    run.DownloadTotal = 0;
+    DownloadTotal = 0;
     SayAndWait(QStringLiteral("Downloading new firmware ..."));
     if (modLumivane.Unit.Connected) {
         SayAndWait(kPowerSavingPhrase);
@@ -46,7 +45,7 @@ bool frmLumivane::DownloadFirmware(int32_t Index)
 
     bool stored = false;
     if (HTTP->OpenHTTP(list.Server, kHttpPort, list.User, list.Password)) {
-        run.DownloadTotal = entry.Size;
+        DownloadTotal = entry.Size;
         stored =
             updates::DownloadPackage(*HTTP, {list.Path + u'/' + fileName, location_.Folder + u'/' + entry.LocalName,
                                              location_.Folder + u'/' + fileName, entry.Date});
@@ -58,7 +57,7 @@ bool frmLumivane::DownloadFirmware(int32_t Index)
 
     HTTP.reset();
     // A failed download leaves the bar empty rather than full.
-    HTTP_Progress(stored ? run.DownloadTotal : 0);
+    HTTP_Progress(stored ? DownloadTotal : 0);
     SetMousePointer(platform::MousePointer::Default);
     return stored;
 }
@@ -71,7 +70,7 @@ bool frmLumivane::BurnNewFirmware(const QString& Filename)
     };
 
     SetMousePointer(platform::MousePointer::Hourglass);
-    modLumivane.Update.DownloadTotal = 0;
+    DownloadTotal = 0;
     Progress[1]->SetValue(0);
     stopPolling();
     platform::Sleep(kSpeechGapMs);
@@ -80,7 +79,7 @@ bool frmLumivane::BurnNewFirmware(const QString& Filename)
     Say(QStringLiteral("Installing new firmware ..."));
     const UnitStatus& unit = modLumivane.Unit;
     const bool flashed = usbMessageHandler::FlashFirmware(Filename, {unit.UnitLanguageIndex, unit.FwMajor},
-                                                          modLumivane.Update.SkipDatabase, *Progress[1],
+                                                          SkipDatabase, *Progress[1],
                                                           [this] { RefreshBatteryVoltage(); });
     SetMousePointer(platform::MousePointer::Default);
     if (!flashed)

@@ -23,9 +23,9 @@ using resources::UnitButton;
 
 void frmLumivane::picLumivane_MouseDown(const platform::MouseArgs& args)
 {
-    if (modLumivane.Window.Busy)
+    if (Busy)
         return;
-    if (!modLumivane.Window.PanelReady) {
+    if (!PanelReady) {
         BeginWindowDrag();
         return;
     }
@@ -47,9 +47,9 @@ void frmLumivane::picLumivane_MouseDown(const platform::MouseArgs& args)
 
 void frmLumivane::picLumivane_MouseMove(const platform::MouseArgs& args)
 {
-    if (modLumivane.Window.Busy)
+    if (Busy)
         return;
-    if (!modLumivane.Window.PanelReady) {
+    if (!PanelReady) {
         // Only a held button can drag; a plain move has nothing to carry.
         if (args.Button != 0)
             BeginWindowDrag();
@@ -62,7 +62,7 @@ void frmLumivane::picLumivane_MouseMove(const platform::MouseArgs& args)
 void frmLumivane::picLumivane_MouseUp(const platform::MouseArgs& args)
 {
     (void)args;
-    if (modLumivane.Window.Busy || !modLumivane.Window.PanelReady)
+    if (Busy || !PanelReady)
         return;
     if (PressedButton != 0)
         ButtonUp(static_cast<int16_t>(PressedButton));
@@ -192,11 +192,10 @@ void frmLumivane::ContrastUp()
 
 void frmLumivane::PowerOff()
 {
-    WindowState& window = modLumivane.Window;
     // No more polls or mouse input; no command goes to the unit.
-    window.Busy = true;
+    Busy = true;
     CollapseWindow();
-    window.PanelReady = false;
+    PanelReady = false;
     picLumivane->SetMousePointer(platform::MousePointer::Default);
     SaveSettingsFile();
     LCD->SetBackColor(*ContrastColor(kDefaultContrast));
@@ -215,10 +214,10 @@ void frmLumivane::ShowHelp()
 void frmLumivane::CheckUpdatesButton()
 {
     // While the workflow runs, a press on the picture drags the window.
-    modLumivane.Window.PanelReady = false;
+    PanelReady = false;
     picLumivane->SetMousePointer(platform::MousePointer::Default);
     CheckForUpdates();
-    modLumivane.Window.PanelReady = true;
+    PanelReady = true;
 }
 
 } // namespace ui

@@ -40,7 +40,7 @@ void frmLumivane::ShowLevelSlider(const QString& slider)
     // back is the one saved before it.
     const bool sliderShown = MiscTimerMode == MiscMode::RestoreRow4 && tmrMisc->Enabled() && tmrMisc->Interval() > 0;
     if (!sliderShown)
-        modLumivane.Window.SavedRow4 = LCD->Text(4);
+        SavedRow4 = LCD->Text(4);
     LCD->Display(4, slider);
     MiscTimerMode = MiscMode::RestoreRow4;
     tmrMisc->SetEnabled(false);
@@ -50,7 +50,7 @@ void frmLumivane::ShowLevelSlider(const QString& slider)
 
 void frmLumivane::SayLevel(const QString& word, int32_t level)
 {
-    if (!modLumivane.Window.SpeechAvailable)
+    if (!SpeechAvailable)
         return;
     // A phrase still under way is cut off by the bare number: quick presses
     // are heard as a count.

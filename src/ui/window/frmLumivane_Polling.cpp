@@ -44,11 +44,11 @@ QString VersionText(int32_t major, int32_t minor, int32_t build)
 void frmLumivane::tmrBattery_Timer()
 {
     tmrBattery->SetEnabled(false);
-    if (modLumivane.Window.Busy)
+    if (Busy)
         return;
     RefreshBatteryVoltage();
     // Power-off may have come in the poll's yield.
-    if (!modLumivane.Window.Busy)
+    if (!Busy)
         tmrBattery->SetEnabled(true);
 }
 

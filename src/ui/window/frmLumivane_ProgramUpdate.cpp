@@ -69,11 +69,10 @@ bool frmLumivane::AskProgramUpdate()
 bool frmLumivane::DownloadAndInstallProgram()
 {
     const UpdateList<ProgramListEntry>& list = modLumivane.ProgramList;
-    UpdateRun& run = modLumivane.Update;
     CreateHTTP();
     SetMousePointer(platform::MousePointer::Hourglass);
     bool result = true;
-    run.DownloadTotal = 0;
+    DownloadTotal = 0;
     platform::DoEvents();
     Say(QStringLiteral("Downloading new program ..."));
 
@@ -86,13 +85,13 @@ bool frmLumivane::DownloadAndInstallProgram()
             result = false;
             continue;
         }
-        run.DownloadTotal = entry.Size;
+        DownloadTotal = entry.Size;
         if (!DownloadProgramFile(*HTTP, list.Path, location_.Folder, entry))
             result = false;
     }
 
     HTTP.reset();
-    HTTP_Progress(run.DownloadTotal);
+    HTTP_Progress(DownloadTotal);
     SetMousePointer(platform::MousePointer::Default);
     if (!result)
         return false;

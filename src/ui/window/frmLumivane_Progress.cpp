@@ -135,7 +135,7 @@ void frmLumivane::ShowFirmwareUpdatePanel()
 
 void frmLumivane::HTTP_Progress(int32_t Bytes)
 {
-    UpdateProgress(*Progress[0], Bytes, modLumivane.Update.DownloadTotal);
+    UpdateProgress(*Progress[0], Bytes, DownloadTotal);
 }
 
 template <typename Entry>
@@ -147,7 +147,7 @@ HttpStatus frmLumivane::FetchList(UpdateList<Entry>& list, const QString& locati
     CreateHTTP();
     HttpStatus status = HttpStatus::ReplyTaken;
     if (HTTP->OpenHTTP(list.Server, kHttpPort, list.User, list.Password)) {
-        modLumivane.Update.DownloadTotal = 0;
+        DownloadTotal = 0;
         HTTP->SetTextLimit(updates::kMaxListBytes);
         const QString text = HTTP->SendRequest(list.Path + list.File, QStringLiteral("GET"), QString(), true);
         status = HTTP->Status();

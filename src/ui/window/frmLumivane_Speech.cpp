@@ -19,7 +19,7 @@ constexpr int32_t kFullVolume = 100;
 
 void frmLumivane::InitSpeech()
 {
-    modLumivane.Window.SpeechAvailable = false;
+    SpeechAvailable = false;
     if (modLumivane.Settings.LanguageIndex != kEnglish)
         return;
     if (!Speech && makeVoice_)
@@ -27,20 +27,20 @@ void frmLumivane::InitSpeech()
     if (!Speech)
         return;
     Speech->Speak(QString(), {});
-    modLumivane.Window.SpeechAvailable = true;
+    SpeechAvailable = true;
 }
 
 void frmLumivane::ApplyVolume()
 {
     // At level 0 the voice keeps its volume; nothing is spoken anyway. A level
     // beyond 9 from the settings plays at full volume.
-    if (modLumivane.Window.SpeechAvailable && modLumivane.Settings.SoundLevel >= 1)
+    if (SpeechAvailable && modLumivane.Settings.SoundLevel >= 1)
         Speech->SetVolume(std::min((modLumivane.Settings.SoundLevel + 1) * 10, kFullVolume));
 }
 
 void frmLumivane::Say(const QString& text)
 {
-    if (modLumivane.Window.SpeechAvailable && modLumivane.Settings.SoundLevel >= 1)
+    if (SpeechAvailable && modLumivane.Settings.SoundLevel >= 1)
         Speech->Speak(text,
                       platform::SpeakFlag::Async | platform::SpeakFlag::PurgeBeforeSpeak | platform::SpeakFlag::IsXml);
 }
@@ -54,7 +54,7 @@ void frmLumivane::SayAndWait(const QString& phrase)
 
 void frmLumivane::WaitSpeechDone()
 {
-    while (modLumivane.Window.SpeechAvailable && Speech->RunningState() == platform::VoiceRunningState::Speaking) {
+    while (SpeechAvailable && Speech->RunningState() == platform::VoiceRunningState::Speaking) {
         platform::DoEvents();
         platform::Sleep(kSpeechPollMs);
     }

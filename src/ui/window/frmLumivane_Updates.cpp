@@ -66,7 +66,7 @@ void frmLumivane::CheckForUpdates()
     OpenUpdatePanel();
     SayAndWait(QStringLiteral("Checking for Updates"));
     const QString offlineNote = CheckInternetAndProgramList();
-    if (modLumivane.Update.InternetAvailable && IsNewProgramAvailable()) {
+    if (InternetAvailable && IsNewProgramAvailable()) {
         OfferAndInstallProgramUpdate();
         return;
     }
@@ -80,17 +80,16 @@ void frmLumivane::OpenUpdatePanel()
     ExpandWindow();
     lblCaption->SetCaption(GetMessage(Msg::CheckingForUpdates));
     lblCaption->setVisible(true);
-    modLumivane.Update.DownloadTotal = 0;
+    DownloadTotal = 0;
     HTTP_Progress(0);
 }
 
 QString frmLumivane::CheckInternetAndProgramList()
 {
-    UpdateRun& run = modLumivane.Update;
     SetMousePointer(platform::MousePointer::Hourglass);
     int16_t connectionFlags = 0;
-    run.InternetAvailable = IsInternetConnected(connectionFlags);
-    if (!run.InternetAvailable) {
+    InternetAvailable = IsInternetConnected(connectionFlags);
+    if (!InternetAvailable) {
         SetMousePointer(platform::MousePointer::Default);
         return QString();
     }
@@ -99,7 +98,7 @@ QString frmLumivane::CheckInternetAndProgramList()
     WaitSpeechDone();
     SetMousePointer(platform::MousePointer::Default);
     if (listStatus != HttpStatus::ReplyTaken) {
-        run.InternetAvailable = false;
+        InternetAvailable = false;
         return updates::OfflineNote(listStatus);
     }
     return QString();
@@ -107,7 +106,6 @@ QString frmLumivane::CheckInternetAndProgramList()
 
 void frmLumivane::OfferAndInstallProgramUpdate()
 {
-    WindowState& window = modLumivane.Window;
     if (!AskProgramUpdate()) {
         CollapseWindow();
         Say(kLaterPhrase);
@@ -130,7 +128,7 @@ void frmLumivane::OfferAndInstallProgramUpdate()
     }
     // The update script replaces the program once it has ended.
     CollapseWindow();
-    window.Busy = true;
+    Busy = true;
     SaveSettingsFile();
     for (platform::Timer* timer : {tmrBattery, tmrMisc}) {
         timer->SetInterval(0);
@@ -138,9 +136,9 @@ void frmLumivane::OfferAndInstallProgramUpdate()
     }
     LCD.reset();
     HTTP.reset();
-    if (window.SpeechAvailable) {
+    if (SpeechAvailable) {
         Speech.reset();
-        window.SpeechAvailable = false;
+        SpeechAvailable = false;
     }
     platform::EndProgram(0);
 }
@@ -160,7 +158,7 @@ void frmLumivane::UpdateFirmware(const QString& offlineNote)
         return;
     }
     const std::optional<QString> fileName =
-        modLumivane.Update.InternetAvailable ? NewestListedPackage() : LastDownloadedPackage(offlineNote);
+        InternetAvailable ? NewestListedPackage() : LastDownloadedPackage(offlineNote);
     if (fileName)
         ConfirmAndFlash(*fileName);
 }
@@ -233,7 +231,6 @@ std::optional<QString> frmLumivane::LastDownloadedPackage(const QString& offline
 
 void frmLumivane::FlashLocalPackage()
 {
-    UpdateRun& run = modLumivane.Update;
     if (!usbMessageHandler::IsUnitConnected()) {
         // Fixed text: the phrase is spelled for the voice; keep "flash-ing".
         EndUpdateRunWithFailure(QStringLiteral("Sorry, the unit must be connected before flash-ing the firmware. "
@@ -254,10 +251,10 @@ void frmLumivane::FlashLocalPackage()
     Say(kDatabaseQuestion);
     const int32_t answer = ShowUpdateMessage(path + kLineEnd + kLineEnd + kDatabaseQuestion,
                                              {QStringLiteral("Yes"), QStringLiteral("No")});
-    run.SkipDatabase = answer != kYesButton;
+    SkipDatabase = answer != kYesButton;
     ShowFirmwareUpdatePanel();
     lblCaption->SetCaption(path.mid(path.lastIndexOf(u'/') + 1));
-    run.DownloadTotal = 100;
+    DownloadTotal = 100;
     HTTP_Progress(100);
     if (EndUpdateRunIfBatteryTooLow())
         return;

@@ -316,7 +316,6 @@ TEST_F(FrontPanel, InAnotherLanguageNothingIsSpokenAndTheLevelsStillChange)
     EXPECT_EQ(modLumivane.Settings.SoundLevel, 6);
     EXPECT_EQ(modLumivane.Settings.LcdLevel, 6);
     EXPECT_EQ(voice->Created, 0);
-    EXPECT_FALSE(modLumivane.Window.SpeechAvailable);
     EXPECT_EQ(Row(2), "Nicht verbunden") << "the poll screen is localised";
 }
 
@@ -326,12 +325,11 @@ TEST_F(FrontPanel, WithoutASpeechServiceTheProgramRunsSilently)
     StartWithLevels(5, 5);
     PressKey(UnitButton::VolumeUp);
     EXPECT_EQ(modLumivane.Settings.SoundLevel, 6);
-    EXPECT_FALSE(modLumivane.Window.SpeechAvailable);
     EXPECT_EQ(voice->Created, 1);
     // An update run, which waits for its phrases, goes through to its end.
     PressKey(UnitButton::CheckForUpdates);
     EXPECT_EQ(form->height(), 197);
-    EXPECT_TRUE(modLumivane.Window.PanelReady);
+    EXPECT_TRUE(KeysReact());
 }
 
 TEST_F(FrontPanel, AnUpdateRunGoesOnOnlyOnceItsPhraseIsSpoken)
@@ -370,8 +368,7 @@ TEST_F(FrontPanel, PowerOffSavesStopsPollingSaysGoodbyeAndEnds)
     unit.ClearLog();
 
     QTest::mousePress(&picLumivane(), Qt::LeftButton, {}, CentreOf(UnitButton::PowerOff));
-    EXPECT_TRUE(modLumivane.Window.Busy);
-    EXPECT_FALSE(modLumivane.Window.PanelReady);
+    EXPECT_FALSE(KeysReact());
     EXPECT_EQ(form->height(), 197);
     const QByteArray saved = SettingsText();
     EXPECT_TRUE(saved.contains("LcdLevel     = 7")) << saved.constData();
@@ -458,13 +455,13 @@ TEST_F(FrontPanel, TheUpdateButtonOpensTheWindowOntoThePanelAndClosesItAgain)
     // Sampled at the run's first yield after its opening phrase.
     QTimer::singleShot(100, [&] {
         heightDuringRun = form->height();
-        panelReadyDuringRun = modLumivane.Window.PanelReady;
+        panelReadyDuringRun = KeysReact();
     });
     PressKey(UnitButton::CheckForUpdates);
     EXPECT_EQ(heightDuringRun, 473);
     EXPECT_FALSE(panelReadyDuringRun);
     EXPECT_EQ(form->height(), 197);
-    EXPECT_TRUE(modLumivane.Window.PanelReady);
+    EXPECT_TRUE(KeysReact());
 }
 
 TEST_F(FrontPanel, APressOutsideTheButtonsDragsTheWindow)

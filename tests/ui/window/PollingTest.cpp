@@ -191,18 +191,6 @@ TEST_F(Polling, TheGpsOffWaitSurvivesTheTickCountWrapping)
     EXPECT_EQ(GpsOffCommands(), 1);
 }
 
-TEST_F(Polling, OnceBusyThePollTimerStopsForGood)
-{
-    Init();
-    Plug();
-    StartAndComplete();
-    unit.ClearLog();
-    modLumivane.Window.Busy = true;
-    Poll();
-    EXPECT_EQ(unit.Log(), QStringList());
-    EXPECT_FALSE(Control<platform::Timer>("tmrBattery").Enabled());
-}
-
 TEST(BatteryBars, FollowTheVoltage)
 {
     const struct {

@@ -105,7 +105,11 @@ TEST_F(SelfUpdate, DownloadsUnderDollarNamesAdvancesTheInstallBarWritesTheScript
     messages.ClickButton("Yes").ClickButton("Ok");
     const QList<int> downloadBar = DownloadBarDuringRun();
     EXPECT_EQ(endings, QList<int>{0}) << "the program ends for the script to replace it";
-    EXPECT_TRUE(modLumivane.Window.Busy);
+    // Ending, it no longer polls the unit or answers the mouse.
+    unit.ClearLog();
+    Poll();
+    EXPECT_EQ(unit.Log(), QStringList());
+    EXPECT_FALSE(KeysReact());
 
     EXPECT_EQ(ReadProgramFile("$Lumivane.exe"), program);
     EXPECT_EQ(ReadProgramFile("$help.chm"), "new help");

@@ -130,10 +130,9 @@ TEST_F(StartUp, LoadShowsTheCollapsedShapedWindowWithTheWelcomePicture)
     EXPECT_EQ(voice->Phrases[0].Text, "");
     EXPECT_FALSE(voice->Phrases[0].Flags.testFlag(platform::SpeakFlag::Async));
     EXPECT_EQ(voice->Volumes, QList<int>{50});
-    EXPECT_TRUE(s.Window.SpeechAvailable);
 
     // The start-up tick comes three seconds later; no poll before it.
-    EXPECT_FALSE(s.Window.PanelReady);
+    EXPECT_FALSE(KeysReact());
     EXPECT_TRUE(Control<platform::Timer>("tmrMisc").Enabled());
     EXPECT_EQ(Control<platform::Timer>("tmrMisc").Interval(), 3000);
     EXPECT_EQ(Control<platform::Timer>("tmrBattery").Interval(), 0);
@@ -159,7 +158,7 @@ TEST_F(StartUp, TheStartUpTickAppliesTheContrastAndStartsPolling)
     EXPECT_FALSE(DotLit(4, 29));
     EXPECT_FALSE(DotLit(4, 41)) << "an empty gauge before the first poll";
 
-    EXPECT_TRUE(modLumivane.Window.PanelReady);
+    EXPECT_TRUE(KeysReact());
     EXPECT_TRUE(Control<platform::Timer>("tmrBattery").Enabled());
     EXPECT_EQ(Control<platform::Timer>("tmrBattery").Interval(), 1000);
     EXPECT_EQ(CallsTo("BulkOpen"), 0) << "the first poll comes a second later";

@@ -11,8 +11,8 @@
 #include "platform/core/AnsiCodec.h"
 #include "ui/dialogs/frmLumivaneDialog.h"
 #include "ui/dialogs/frmLumivaneLanguage.h"
-#include "ui/updates/ProgramUpdate.h"
 #include "ui/updates/FirmwareUpdateRules.h"
+#include "ui/updates/ProgramUpdate.h"
 
 #include <QCoreApplication>
 #include <QFontMetrics>
@@ -121,7 +121,9 @@ const QList<BoxText>& MessageBoxTexts()
         {"45", [] { return GetMessage(ErrorDownloadingFirmware); }, {}},
         {"48", [] { return GetMessage(ConnectToInternet); }, {}},
         {"48+29+30+31", [] { return GetMessage(ConnectToInternet) + updates::OfflineNote(HttpStatus::Failed); }, {}},
-        {"48+29+32+31", [] { return GetMessage(ConnectToInternet) + updates::OfflineNote(HttpStatus::Unauthorised); }, {}},
+        {"48+29+32+31",
+         [] { return GetMessage(ConnectToInternet) + updates::OfflineNote(HttpStatus::Unauthorised); },
+         {}},
         {"46+47",
          [] { return GetMessage(LastDownloadMatchesUnit) + kLineEnd + GetMessage(NewerVersionMayBeOnline); },
          {}},

@@ -132,6 +132,15 @@ void WindowTest::PressKey(resources::UnitButton key)
     QTest::mouseClick(&Control<platform::PictureBox>(QStringLiteral("picLumivane")), Qt::LeftButton, {}, CentreOf(key));
 }
 
+bool WindowTest::KeysReact()
+{
+    auto& picture = Control<platform::PictureBox>(QStringLiteral("picLumivane"));
+    QTest::mouseMove(&picture, CentreOf(resources::UnitButton::Help));
+    const bool hand = picture.Pointer() == platform::MousePointer::Custom;
+    QTest::mouseMove(&picture, QPoint(300, 30));
+    return hand;
+}
+
 QString WindowTest::Row(int row)
 {
     const auto& lcd = Control<platform::PictureBox>(QStringLiteral("picLCD"));

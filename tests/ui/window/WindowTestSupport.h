@@ -87,6 +87,9 @@ protected:
     static QPoint CentreOf(resources::UnitButton key);
     // A left click in the middle of the key, as the user presses it.
     void PressKey(resources::UnitButton key);
+    // Whether the keys react now, as the user finds out: the pointer turns
+    // into the hand over a key. Leaves the pointer off the keys.
+    bool KeysReact();
     // Moves the clock the window reads its ticks from.
     void AdvanceClock(int64_t ms) { now_ += ms; }
     void SetClock(int64_t ms) { now_ = ms; }
