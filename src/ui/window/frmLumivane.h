@@ -9,8 +9,6 @@
 
 #include "ui/window/ProgramLocation.h"
 
-#include "app/ProgramState.h"
-#include "net/HttpStatus.h"
 #include "platform/core/MessageLoop.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/MouseInput.h"
@@ -29,6 +27,7 @@
 
 class HTTPClass;
 class LCDclass;
+struct FirmwareListEntry;
 
 namespace controls {
 class QXProgress;
@@ -136,12 +135,16 @@ private:
     void ShowFirmwareUpdatePanel();
     // The handler of the HTTP client's Progress event.
     void HTTP_Progress(int32_t Bytes);
-    // Empties the list, splits `location` into the list's parts and asks the
-    // server for the list, which `parse` reads when it was answered.
-    // ReplyTaken, with no entries, when no connection opened or the reply is
-    // longer than a list may be.
-    template <typename Entry>
-    HttpStatus FetchList(UpdateList<Entry>& list, const QString& location, QList<Entry> (*parse)(const QString&));
+    // Runs `request` on a new HTTP client held as `HTTP` (CreateHTTP), which
+    // goes once the request is done; returns what `request` returns.
+    template <typename Request>
+    auto WithHTTP(Request request)
+    {
+        CreateHTTP();
+        auto result = request(*HTTP);
+        HTTP.reset();
+        return result;
+    }
 
     // ---- Update workflow (frmLumivane_Updates.cpp) -------------------------
     void CheckForUpdates();
@@ -174,9 +177,9 @@ private:
     // A failed flash of a downloaded package is shown in the plain box, one of
     // a local package in the program's message box.
     void ReportFlashFailed(bool plainBox);
-    // The FirmwareList entry to offer (1-based), 0 for none.
-    int32_t FindNewestFirmware();
-    bool AskFirmwareDownload(int32_t Index);
+    // The FirmwareList entry to offer; nullptr for none.
+    const FirmwareListEntry* FindNewestFirmware();
+    bool AskFirmwareDownload(const FirmwareListEntry& entry);
     // Asks with the buttons Yes and No in the program's language; true for Yes.
     bool AskYesNo(const QString& prompt);
 
@@ -186,7 +189,8 @@ private:
     bool DownloadAndInstallProgram();
 
     // ---- Firmware download and flashing (frmLumivane_Firmware.cpp) --------
-    bool DownloadFirmware(int32_t Index);
+    // Downloads the entry's package as `fileName` into the program folder.
+    bool DownloadFirmware(const FirmwareListEntry& entry, const QString& fileName);
 
 public:
     bool BurnNewFirmware(const QString& Filename);

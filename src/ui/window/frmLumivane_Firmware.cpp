@@ -26,11 +26,9 @@ constexpr int kNotConnectedPauseMs = 1000;
 
 } // namespace
 
-bool frmLumivane::DownloadFirmware(int32_t Index)
+bool frmLumivane::DownloadFirmware(const FirmwareListEntry& entry, const QString& fileName)
 {
     const UpdateList<FirmwareListEntry>& list = modLumivane.FirmwareList;
-    const FirmwareListEntry entry = list.Entries.value(Index - 1);
-    const QString fileName = updates::PackageFileName(entry);
 
     CreateHTTP();
     SetMousePointer(platform::MousePointer::Hourglass);
@@ -78,9 +76,9 @@ bool frmLumivane::BurnNewFirmware(const QString& Filename)
     platform::Sleep(kSpeechGapMs);
     Say(QStringLiteral("Installing new firmware ..."));
     const UnitStatus& unit = modLumivane.Unit;
-    const bool flashed = usbMessageHandler::FlashFirmware(Filename, {unit.UnitLanguageIndex, unit.FwMajor},
-                                                          SkipDatabase, *Progress[1],
-                                                          [this] { RefreshBatteryVoltage(); });
+    const bool flashed =
+        usbMessageHandler::FlashFirmware(Filename, {unit.UnitLanguageIndex, unit.FwMajor}, SkipDatabase, *Progress[1],
+                                         [this] { RefreshBatteryVoltage(); });
     SetMousePointer(platform::MousePointer::Default);
     if (!flashed)
         return false;

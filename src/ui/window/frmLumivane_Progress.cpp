@@ -1,18 +1,15 @@
-// The progress panel below the LCD, the download bar driven by the HTTP
-// client, and the fetch of an update list.
+// The progress panel below the LCD, and the download bar driven by the HTTP
+// client.
 
 #include "ui/window/frmLumivane.h"
 
-#include "app/FileUtils.h"
 #include "app/Messages.h"
-#include "app/ProgramState.h"
 #include "controls/Fonts.h"
 #include "controls/QXProgress.h"
 #include "controls/UnicodeLabel.h"
 #include "net/HTTPClass.h"
 #include "package/Progress.h"
 #include "platform/forms/Colors.h"
-#include "ui/updates/UpdateLists.h"
 #include "ui/window/ProgressBarDesign.h"
 
 namespace ui {
@@ -137,31 +134,5 @@ void frmLumivane::HTTP_Progress(int32_t Bytes)
 {
     UpdateProgress(*Progress[0], Bytes, DownloadTotal);
 }
-
-template <typename Entry>
-HttpStatus frmLumivane::FetchList(UpdateList<Entry>& list, const QString& location,
-                                  QList<Entry> (*parse)(const QString&))
-{
-    list.Entries.clear();
-    SplitURL(location, list.User, list.Password, list.Server, list.Path, list.File);
-    CreateHTTP();
-    HttpStatus status = HttpStatus::ReplyTaken;
-    if (HTTP->OpenHTTP(list.Server, kHttpPort, list.User, list.Password)) {
-        DownloadTotal = 0;
-        HTTP->SetTextLimit(updates::kMaxListBytes);
-        const QString text = HTTP->SendRequest(list.Path + list.File, QStringLiteral("GET"), QString(), true);
-        status = HTTP->Status();
-        if (status == HttpStatus::ReplyTaken)
-            list.Entries = parse(text);
-    }
-    HTTP.reset();
-    return status;
-}
-
-// The two lists the update run fetches.
-template HttpStatus frmLumivane::FetchList(UpdateList<ProgramListEntry>&, const QString&,
-                                           QList<ProgramListEntry> (*)(const QString&));
-template HttpStatus frmLumivane::FetchList(UpdateList<FirmwareListEntry>&, const QString&,
-                                           QList<FirmwareListEntry> (*)(const QString&));
 
 } // namespace ui

@@ -26,6 +26,7 @@
 #include "platform/desktop/OpenDialog.h"
 #include "platform/desktop/WindowFinder.h"
 #include "ui/dialogs/frmLumivaneDialog.h"
+#include "ui/updates/ListFetch.h"
 #include "ui/updates/UpdateLists.h"
 #include "ui/updates/VersionCompare.h"
 
@@ -93,8 +94,11 @@ QString frmLumivane::CheckInternetAndProgramList()
         SetMousePointer(platform::MousePointer::Default);
         return QString();
     }
-    const HttpStatus listStatus =
-        FetchList(modLumivane.ProgramList, updates::ProgramListLocation(), updates::ParseProgramList);
+    DownloadTotal = 0;
+    const HttpStatus listStatus = WithHTTP([](HTTPClass& http) {
+        return updates::FetchList(http, modLumivane.ProgramList, updates::ProgramListLocation(),
+                                  updates::ParseProgramList);
+    });
     WaitSpeechDone();
     SetMousePointer(platform::MousePointer::Default);
     if (listStatus != HttpStatus::ReplyTaken) {
@@ -165,23 +169,27 @@ void frmLumivane::UpdateFirmware(const QString& offlineNote)
 
 std::optional<QString> frmLumivane::NewestListedPackage()
 {
-    FetchList(modLumivane.FirmwareList, updates::FirmwareListLocation(), updates::ParseFirmwareList);
-    const int32_t index = FindNewestFirmware();
-    if (index == 0) {
+    DownloadTotal = 0;
+    WithHTTP([](HTTPClass& http) {
+        return updates::FetchList(http, modLumivane.FirmwareList, updates::FirmwareListLocation(),
+                                  updates::ParseFirmwareList);
+    });
+    const FirmwareListEntry* newest = FindNewestFirmware();
+    if (!newest) {
         EndUpdateRunWithFailure(QStringLiteral("There are no new updates available"), GetMessage(Msg::NoNewUpdates));
         return std::nullopt;
     }
-    const FirmwareListEntry entry = modLumivane.FirmwareList.Entries[index - 1];
+    const FirmwareListEntry& entry = *newest;
     const QString fileName = updates::PackageFileName(entry);
     ShowFirmwareUpdatePanel();
     lblCaption->SetCaption(fileName);
     if (!platform::FileExists(location_.Folder + u'/' + fileName)) {
-        if (!AskFirmwareDownload(index)) {
+        if (!AskFirmwareDownload(entry)) {
             Say(kLaterPhrase);
             CollapseWindow();
             return std::nullopt;
         }
-        if (!DownloadFirmware(index)) {
+        if (!DownloadFirmware(entry, fileName)) {
             EndUpdateRunWithFailure(QStringLiteral("Error Downloading firmware"),
                                     GetMessage(Msg::ErrorDownloadingFirmware));
             return std::nullopt;
@@ -333,15 +341,17 @@ void frmLumivane::ReportFlashFailed(bool plainBox)
     CollapseWindow();
 }
 
-int32_t frmLumivane::FindNewestFirmware()
+const FirmwareListEntry* frmLumivane::FindNewestFirmware()
 {
     const UnitStatus& unit = modLumivane.Unit;
-    return updates::NewestFirmwareIndex(modLumivane.FirmwareList.Entries, unit.FwMajor, unit.FwMinor, unit.FwBuild);
+    const QList<FirmwareListEntry>& entries = modLumivane.FirmwareList.Entries;
+    const int32_t index = updates::NewestFirmwareIndex(entries, unit.FwMajor, unit.FwMinor, unit.FwBuild);
+    return index == 0 ? nullptr : &entries[index - 1];
 }
 
-bool frmLumivane::AskFirmwareDownload(int32_t Index)
+bool frmLumivane::AskFirmwareDownload(const FirmwareListEntry& entry)
 {
-    const QString prompt = updates::FirmwareDownloadQuestion(modLumivane.FirmwareList.Entries.value(Index - 1));
+    const QString prompt = updates::FirmwareDownloadQuestion(entry);
     Say(QStringLiteral("A newer version of firmware is available ... do you wish to download?"));
     return AskYesNo(prompt);
 }

@@ -1,0 +1,22 @@
+#pragma once
+// Fetching an update list from its server.
+
+#include "app/ProgramState.h"
+#include "net/HttpStatus.h"
+
+#include <QList>
+#include <QString>
+
+class HTTPClass;
+
+namespace updates {
+
+// Empties the list, splits `location` into the list's parts and asks the
+// server for the list on `http`; `parse` reads the reply when it was
+// answered. ReplyTaken, with no entries, when no connection opened or the
+// reply is longer than a list may be.
+template <typename Entry>
+HttpStatus FetchList(HTTPClass& http, UpdateList<Entry>& list, const QString& location,
+                     QList<Entry> (*parse)(const QString&));
+
+} // namespace updates
