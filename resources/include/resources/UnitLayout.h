@@ -39,6 +39,11 @@ inline constexpr std::array<ButtonRect, kButtonCount> kButtonRects{{
     {61, 57, 140, 138},   // check for updates
 }};
 
+inline constexpr std::array<UnitButton, kButtonCount> kUnitButtons{
+    UnitButton::VolumeDown, UnitButton::VolumeUp, UnitButton::ContrastDown,    UnitButton::ContrastUp,
+    UnitButton::PowerOff,   UnitButton::Help,     UnitButton::CheckForUpdates,
+};
+
 constexpr const ButtonRect& RectOf(UnitButton button)
 {
     return kButtonRects[static_cast<int>(button) - 1];

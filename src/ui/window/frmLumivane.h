@@ -50,11 +50,6 @@ public:
     frmLumivane(ProgramLocation location, VoiceFactory makeVoice, QWidget* parent = nullptr);
     ~frmLumivane() override;
 
-    // ---- Polling (frmLumivane_Polling.cpp) -------------------------------
-    // The poll: asks the unit whether it is there and redraws the LCD. Also run
-    // by the flasher and by the OK/Cancel dialog's timer.
-    void RefreshBatteryVoltage();
-
 protected:
     // ---- Start-up, window shape and shut-down (frmLumivane.cpp) ----------
     void Form_Load() override;
@@ -74,6 +69,9 @@ private:
     void SaveSettingsFile();
 
     // ---- Polling, connection screens, battery gauge (frmLumivane_Polling.cpp)
+    // The poll: asks the unit whether it is there and redraws the LCD. Also run
+    // by the flasher and by the OK/Cancel dialog's timer.
+    void RefreshBatteryVoltage();
     void tmrBattery_Timer();
     void ShowConnected();
     void ShowNotConnected();
@@ -92,13 +90,13 @@ private:
     void picLumivane_MouseUp(const platform::MouseArgs& args);
     void picLumivane_DblClick();
     void InitButtons();
-    void SetButtonRect(int16_t index, int32_t left, int32_t top, int32_t right, int32_t bottom);
-    // The first button (1 to 7) containing the point, 0 for none.
-    int32_t HitTest(float x, float y) const;
-    void ShowButtonDown(int32_t index);
-    void ShowButtonUp(int32_t index);
-    void ButtonDown(int16_t index);
-    void ButtonUp(int16_t index);
+    void SetButtonRect(resources::UnitButton button, int32_t left, int32_t top, int32_t right, int32_t bottom);
+    // The first button containing the point; none off the buttons.
+    std::optional<resources::UnitButton> HitTest(float x, float y) const;
+    void ShowButtonDown(resources::UnitButton button);
+    void ShowButtonUp(resources::UnitButton button);
+    void ButtonDown(resources::UnitButton button);
+    void ButtonUp(resources::UnitButton button);
     void VolumeDown();
     void VolumeUp();
     void ContrastDown();
@@ -131,6 +129,8 @@ private:
     void CreateHTTP();
     void LayoutProgressPanel();
     void HideProgressPanel();
+    // Shows the caption and the download and install rows, bars empty.
+    void ShowUpdatePanel(const QString& downloadText, const QString& installText);
     void ShowProgramUpdatePanel();
     void ShowFirmwareUpdatePanel();
     // The handler of the HTTP client's Progress event.
@@ -191,11 +191,8 @@ private:
     // ---- Firmware download and flashing (frmLumivane_Firmware.cpp) --------
     // Downloads the entry's package as `fileName` into the program folder.
     bool DownloadFirmware(const FirmwareListEntry& entry, const QString& fileName);
-
-public:
     bool BurnNewFirmware(const QString& Filename);
 
-private:
     // ---- Controls ----------------------------------------------------------
     platform::PictureBox* picLumivane;  // the unit's picture, the whole window
     platform::PictureBox* picNormal;    // hidden: every button up
@@ -205,10 +202,14 @@ private:
     platform::Timer* tmrBattery;        // the poll timer
     platform::Timer* tmrMisc;           // one-shot: start-up, then row-4 restore
     // The progress panel (frmLumivane_Progress.cpp): a caption and three rows
-    // of a label and a bar; row 0's bar follows downloads.
+    // of a label and a bar: the download's, the install's (program files or
+    // the flash) and a closing note's, whose bar never shows.
     controls::UnicodeLabel* lblCaption = nullptr;
     std::array<controls::UnicodeLabel*, 3> lblProgress{};
     std::array<controls::QXProgress*, 3> Progress{};
+    static constexpr size_t kDownloadRow = 0;
+    static constexpr size_t kInstallRow = 1;
+    static constexpr size_t kNoteRow = 2;
 
     // ---- Timing and phrases shared by the groups ----------------------------
     static constexpr int32_t kPollIntervalMs = 1000;
@@ -230,7 +231,7 @@ private:
     int16_t LastShift = 0;
     float LastX = 0;
     float LastY = 0;
-    int32_t PressedButton = 0;
+    std::optional<resources::UnitButton> PressedButton; // the button the mouse went down on
     // Bars the gauge shows now; every path that clears the LCD draws it anew.
     int32_t shownGaugeBars_ = -1;
     // What the next tmrMisc tick does.

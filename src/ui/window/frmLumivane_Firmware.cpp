@@ -69,7 +69,7 @@ bool frmLumivane::BurnNewFirmware(const QString& Filename)
 
     SetMousePointer(platform::MousePointer::Hourglass);
     DownloadTotal = 0;
-    Progress[1]->SetValue(0);
+    Progress[kInstallRow]->SetValue(0);
     stopPolling();
     platform::Sleep(kSpeechGapMs);
     WaitSpeechDone();
@@ -77,15 +77,15 @@ bool frmLumivane::BurnNewFirmware(const QString& Filename)
     Say(QStringLiteral("Installing new firmware ..."));
     const UnitStatus& unit = modLumivane.Unit;
     const bool flashed =
-        usbMessageHandler::FlashFirmware(Filename, {unit.UnitLanguageIndex, unit.FwMajor}, SkipDatabase, *Progress[1],
-                                         [this] { RefreshBatteryVoltage(); });
+        usbMessageHandler::FlashFirmware(Filename, {unit.UnitLanguageIndex, unit.FwMajor}, SkipDatabase,
+                                         *Progress[kInstallRow], [this] { RefreshBatteryVoltage(); });
     SetMousePointer(platform::MousePointer::Default);
     if (!flashed)
         return false;
 
     platform::DoEvents();
-    lblProgress[2]->SetCaption(GetMessage(Msg::FirmwareInstalledCaption));
-    lblProgress[2]->setVisible(true);
+    lblProgress[kNoteRow]->SetCaption(GetMessage(Msg::FirmwareInstalledCaption));
+    lblProgress[kNoteRow]->setVisible(true);
     // The unit restarts with its new firmware; the next poll that finds it
     // reads the new version.
     stopPolling();

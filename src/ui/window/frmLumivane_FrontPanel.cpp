@@ -17,7 +17,14 @@ constexpr int16_t kLeftButton = 1;
 // The help button stays drawn pressed while the viewer starts.
 constexpr int kHelpPauseMs = 500;
 
+using resources::kUnitButtons;
 using resources::UnitButton;
+
+// Element n - 1 of a table of the buttons is button n.
+size_t ButtonIndex(UnitButton button)
+{
+    return static_cast<size_t>(button) - 1;
+}
 
 } // namespace
 
@@ -33,16 +40,14 @@ void frmLumivane::picLumivane_MouseDown(const platform::MouseArgs& args)
     LastShift = args.Shift;
     LastX = args.X;
     LastY = args.Y;
-    PressedButton = 0;
+    PressedButton.reset();
     if (args.Button != kLeftButton)
         return;
-    const int32_t index = HitTest(args.X, args.Y);
-    if (index != 0) {
-        PressedButton = index;
-        ButtonDown(static_cast<int16_t>(index));
-    } else {
+    PressedButton = HitTest(args.X, args.Y);
+    if (PressedButton)
+        ButtonDown(*PressedButton);
+    else
         BeginWindowDrag();
-    }
 }
 
 void frmLumivane::picLumivane_MouseMove(const platform::MouseArgs& args)
@@ -55,8 +60,8 @@ void frmLumivane::picLumivane_MouseMove(const platform::MouseArgs& args)
             BeginWindowDrag();
         return;
     }
-    picLumivane->SetMousePointer(HitTest(args.X, args.Y) != 0 ? platform::MousePointer::Custom
-                                                              : platform::MousePointer::Default);
+    picLumivane->SetMousePointer(HitTest(args.X, args.Y) ? platform::MousePointer::Custom
+                                                         : platform::MousePointer::Default);
 }
 
 void frmLumivane::picLumivane_MouseUp(const platform::MouseArgs& args)
@@ -64,8 +69,8 @@ void frmLumivane::picLumivane_MouseUp(const platform::MouseArgs& args)
     (void)args;
     if (Busy || !PanelReady)
         return;
-    if (PressedButton != 0)
-        ButtonUp(static_cast<int16_t>(PressedButton));
+    if (PressedButton)
+        ButtonUp(*PressedButton);
     else
         BeginWindowDrag();
 }
@@ -78,47 +83,47 @@ void frmLumivane::picLumivane_DblClick()
 
 void frmLumivane::InitButtons()
 {
-    for (int16_t index = 1; index <= resources::kButtonCount; ++index) {
-        const resources::ButtonRect& r = resources::kButtonRects[static_cast<size_t>(index - 1)];
-        SetButtonRect(index, r.left, r.top, r.right, r.bottom);
+    for (const UnitButton button : kUnitButtons) {
+        const resources::ButtonRect& r = resources::RectOf(button);
+        SetButtonRect(button, r.left, r.top, r.right, r.bottom);
     }
 }
 
-void frmLumivane::SetButtonRect(int16_t index, int32_t left, int32_t top, int32_t right, int32_t bottom)
+void frmLumivane::SetButtonRect(UnitButton button, int32_t left, int32_t top, int32_t right, int32_t bottom)
 {
-    ButtonRects[static_cast<size_t>(index - 1)] = {left, top, right, bottom};
+    ButtonRects[ButtonIndex(button)] = {left, top, right, bottom};
 }
 
-int32_t frmLumivane::HitTest(float x, float y) const
+std::optional<UnitButton> frmLumivane::HitTest(float x, float y) const
 {
-    for (int32_t index = 1; index <= resources::kButtonCount; ++index) {
-        const resources::ButtonRect& r = ButtonRects[static_cast<size_t>(index - 1)];
+    for (const UnitButton button : kUnitButtons) {
+        const resources::ButtonRect& r = ButtonRects[ButtonIndex(button)];
         if (r.left <= x && x <= r.right && r.top <= y && y <= r.bottom)
-            return index;
+            return button;
     }
-    return 0;
+    return std::nullopt;
 }
 
-void frmLumivane::ShowButtonDown(int32_t index)
+void frmLumivane::ShowButtonDown(UnitButton button)
 {
-    const resources::ButtonRect& r = ButtonRects[static_cast<size_t>(index - 1)];
+    const resources::ButtonRect& r = ButtonRects[ButtonIndex(button)];
     picLumivane->BitBlt(r.left, r.top, r.right - r.left, r.bottom - r.top, DepressedPicture(), r.left, r.top);
     picLumivane->Refresh();
 }
 
-void frmLumivane::ShowButtonUp(int32_t index)
+void frmLumivane::ShowButtonUp(UnitButton button)
 {
-    const resources::ButtonRect& r = ButtonRects[static_cast<size_t>(index - 1)];
+    const resources::ButtonRect& r = ButtonRects[ButtonIndex(button)];
     picLumivane->BitBlt(r.left, r.top, r.right - r.left, r.bottom - r.top, *picNormal, r.left, r.top);
     picLumivane->Refresh();
 }
 
-void frmLumivane::ButtonDown(int16_t index)
+void frmLumivane::ButtonDown(UnitButton button)
 {
-    if (MiscTimerMode == MiscMode::StartUp || index < 1 || index > resources::kButtonCount)
+    if (MiscTimerMode == MiscMode::StartUp)
         return;
-    ShowButtonDown(index);
-    switch (static_cast<UnitButton>(index)) {
+    ShowButtonDown(button);
+    switch (button) {
     case UnitButton::VolumeDown:
         VolumeDown();
         break;
@@ -136,20 +141,20 @@ void frmLumivane::ButtonDown(int16_t index)
         break;
     case UnitButton::Help:
         ShowHelp();
-        ButtonUp(index);
+        ButtonUp(button);
         break;
     case UnitButton::CheckForUpdates:
         CheckUpdatesButton();
-        ButtonUp(index);
+        ButtonUp(button);
         break;
     }
 }
 
-void frmLumivane::ButtonUp(int16_t index)
+void frmLumivane::ButtonUp(UnitButton button)
 {
-    if (MiscTimerMode == MiscMode::StartUp || index < 1 || index > resources::kButtonCount)
+    if (MiscTimerMode == MiscMode::StartUp)
         return;
-    ShowButtonUp(index);
+    ShowButtonUp(button);
 }
 
 void frmLumivane::VolumeDown()

@@ -100,14 +100,14 @@ bool frmLumivane::DownloadAndInstallProgram()
     // Fixed text: keep "Installling" with three l's.
     Say(QStringLiteral("Installling new program ..."));
     for (int step = 1; step <= kInstallSteps; ++step) {
-        Progress[1]->SetValue(kInstallStepPercent * step);
+        Progress[kInstallRow]->SetValue(kInstallStepPercent * step);
         platform::DoEvents();
         installPause_(kInstallStepMs);
     }
     if (!updates::WriteUpdateScript(list.Entries, location_.Folder, location_.Name))
         return false;
 
-    Progress[1]->SetValue(100);
+    Progress[kInstallRow]->SetValue(100);
     installPause_(kInstalledPauseMs);
     Say(QStringLiteral("Program downloaded and installed successfully ... Press Ok to run the new version"));
     CustomMessage().ShowMsg(GetMessage(Msg::ProgramInstalled) + kLineEnd + kLineEnd

@@ -98,41 +98,34 @@ void frmLumivane::HideProgressPanel()
     }
 }
 
-namespace {
-
-void ShowUpdatePanel(controls::UnicodeLabel& caption, const std::array<controls::UnicodeLabel*, 3>& labels,
-                     const std::array<controls::QXProgress*, 3>& bars, const QString& first, const QString& second)
+void frmLumivane::ShowUpdatePanel(const QString& downloadText, const QString& installText)
 {
-    caption.SetCaption(GetMessage(Msg::CheckingForUpdates));
-    caption.show();
-    const QString rowTexts[] = {first, second, QString()};
-    for (size_t i = 0; i < bars.size(); ++i) {
-        const bool shown = i < 2;
-        labels[i]->SetCaption(rowTexts[i]);
-        labels[i]->setVisible(shown);
-        bars[i]->SetValue(0);
-        bars[i]->setVisible(shown);
+    lblCaption->SetCaption(GetMessage(Msg::CheckingForUpdates));
+    lblCaption->show();
+    const std::array<QString, 3> rowTexts{downloadText, installText, QString()};
+    for (size_t row = 0; row < Progress.size(); ++row) {
+        const bool shown = row != kNoteRow;
+        lblProgress[row]->SetCaption(rowTexts[row]);
+        lblProgress[row]->setVisible(shown);
+        Progress[row]->SetValue(0);
+        Progress[row]->setVisible(shown);
     }
     platform::DoEvents();
 }
 
-} // namespace
-
 void frmLumivane::ShowProgramUpdatePanel()
 {
-    ShowUpdatePanel(*lblCaption, lblProgress, Progress, GetMessage(Msg::DownloadingProgramFiles),
-                    GetMessage(Msg::InstallingProgramFiles));
+    ShowUpdatePanel(GetMessage(Msg::DownloadingProgramFiles), GetMessage(Msg::InstallingProgramFiles));
 }
 
 void frmLumivane::ShowFirmwareUpdatePanel()
 {
-    ShowUpdatePanel(*lblCaption, lblProgress, Progress, GetMessage(Msg::DownloadingFirmware),
-                    GetMessage(Msg::InstallingFirmware));
+    ShowUpdatePanel(GetMessage(Msg::DownloadingFirmware), GetMessage(Msg::InstallingFirmware));
 }
 
 void frmLumivane::HTTP_Progress(int32_t Bytes)
 {
-    UpdateProgress(*Progress[0], Bytes, DownloadTotal);
+    UpdateProgress(*Progress[kDownloadRow], Bytes, DownloadTotal);
 }
 
 } // namespace ui

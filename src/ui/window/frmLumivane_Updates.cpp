@@ -198,7 +198,7 @@ std::optional<QString> frmLumivane::NewestListedPackage()
     }
     updates::RecordDownloadedPackage(modLumivane.Settings, entry);
     SaveSettingsFile();
-    Progress[0]->SetValue(100);
+    Progress[kDownloadRow]->SetValue(100);
     SayAndWait(kAlreadyDownloadedPhrase);
     return fileName;
 }
@@ -232,7 +232,7 @@ std::optional<QString> frmLumivane::LastDownloadedPackage(const QString& offline
     }
     ShowFirmwareUpdatePanel();
     lblCaption->SetCaption(s.FirmwareFileName);
-    Progress[0]->SetValue(100);
+    Progress[kDownloadRow]->SetValue(100);
     SayAndWait(kAlreadyDownloadedPhrase);
     return s.FirmwareFileName;
 }
@@ -257,6 +257,8 @@ void frmLumivane::FlashLocalPackage()
         return;
     }
     Say(kDatabaseQuestion);
+    // Fixed text: this one question and its buttons are English in every
+    // language, so the buttons are not the catalogue's Yes and No.
     const int32_t answer = ShowUpdateMessage(path + kLineEnd + kLineEnd + kDatabaseQuestion,
                                              {QStringLiteral("Yes"), QStringLiteral("No")});
     SkipDatabase = answer != kYesButton;
