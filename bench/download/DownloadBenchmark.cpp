@@ -1,29 +1,32 @@
 // Firmware downloads of 16, 64 and 256 MiB through the program's own path
 // (updates::DownloadPackage: the package streamed into its "$" file, flushed,
-// checked and renamed, with the progress panel's bar shown and moved at every
-// piece as the main window moves it) against `curl -o FILE` from the same
+// checked and renamed, with the firmware panel's first bar in the main
+// window, shown as an update run shows it, moved at every piece by the rule
+// the window's HTTP_Progress uses) against `curl -o FILE` from the same
 // loopback server, in alternated paired rounds. Prints the throughput ratio
 // (ours / curl: min, median, max), the peak memory growth of each download,
-// and how the time grows from 64 to 256 MiB.
+// how the time grows from 64 to 256 MiB, and the paints each download made.
 //
-// usage: bench_download [rounds]   (default 5; offscreen unless a display is set)
+// usage: bench_download [--screen xcb|offscreen] [rounds]   (default 5; both
+// screens unless one is named, see ScreenRuns.h)
+#include "BenchWindow.h"
 #include "FyxBuilder.h"
 #include "HttpTestServer.h"
+#include "ScreenRuns.h"
 #include "Spread.h"
 
 #include "controls/QXProgress.h"
 #include "net/HTTPClass.h"
 #include "package/Progress.h"
+#include "platform/core/MessageLoop.h"
 #include "ui/updates/PackageDownload.h"
-#include "ui/window/ProgressBarDesign.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QWidget>
 
 #include <algorithm>
 #include <cstdio>
@@ -33,7 +36,6 @@
 namespace {
 
 constexpr qint64 kMiB = 1024 * 1024;
-constexpr int kBarWidth = 362; // the panel's bars: the unit picture's width - 175
 
 // A value from /proc/self/status in KiB ("VmRSS:", "VmHWM:").
 qint64 StatusKiB(const char* key)
@@ -90,7 +92,7 @@ Run OurDownload(const QString& server, const QString& site, const QString& folde
     QObject::connect(&http, &HTTPClass::Progress, [&](int bytes) { UpdateProgress(bar, bytes, total); });
     http.OpenHTTP(server);
     bar.SetValue(0);
-    QApplication::processEvents();
+    platform::DoEvents();
 
     const qint64 before = StatusKiB("VmRSS:");
     const bool peakReset = ResetPeakMemory();
@@ -122,19 +124,8 @@ double CurlDownload(const QString& server, const QString& output, const QString&
     return ok ? curl.readAllStandardOutput().trimmed().toDouble() : -1;
 }
 
-const char* Verdict(bool met)
+int Measure(int rounds)
 {
-    return met ? "met" : "MISSED";
-}
-
-} // namespace
-
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const int rounds = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 5;
     const std::vector<qint64> sizes = {16, 64, 256};
 
     QTemporaryDir root;
@@ -156,20 +147,21 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    // The progress panel's bar, shown as the main window shows it.
-    QWidget panel;
-    auto* bar = new controls::QXProgress(&panel);
-    bar->ReadProperties(ui::ProgressBarDesign());
-    bar->resize(kBarWidth, bar->height());
-    panel.resize(kBarWidth, bar->height());
-    panel.show();
-    QApplication::processEvents();
+    bench::BenchWindow window(folder, root.filePath(QStringLiteral("unit")));
+    if (!window.IsShown()) {
+        std::fprintf(stderr, "the main window with its firmware panel did not show\n");
+        return 1;
+    }
+    controls::QXProgress& bar = window.Bar(0);
+    bench::PaintCounts paints;
+    window.CountPaints(paints, 0);
 
     // The server must not be what limits the figures.
     const double serverCheck = CurlDownload(server.Server(), QStringLiteral("/dev/null"), PackageName(256));
     std::printf("loopback server (%s): curl -o /dev/null takes 256 MiB at %.0f MiB/s\n", qPrintable(server.Server()),
                 serverCheck > 0 ? 256 / serverCheck : 0.0);
-    std::printf("download through updates::DownloadPackage (bar shown on %s) against curl -o FILE, %d paired rounds\n",
+    std::printf("download through updates::DownloadPackage (the main window's bar shown on %s) against curl -o FILE, "
+                "%d paired rounds\n",
                 qPrintable(QGuiApplication::platformName()), rounds);
 
     std::map<qint64, std::vector<double>> ratios, ours, peaks;
@@ -179,11 +171,13 @@ int main(int argc, char** argv)
             // Alternate which of the pair goes first.
             double curlSeconds = -1;
             Run run;
+            const int barPaintsBefore = paints.bar;
+            const int otherPaintsBefore = paints.others;
             if (round % 2) {
                 curlSeconds = CurlDownload(server.Server(), curlOutput, PackageName(mib));
-                run = OurDownload(server.Server(), site, folder, mib, *bar);
+                run = OurDownload(server.Server(), site, folder, mib, bar);
             } else {
-                run = OurDownload(server.Server(), site, folder, mib, *bar);
+                run = OurDownload(server.Server(), site, folder, mib, bar);
                 curlSeconds = CurlDownload(server.Server(), curlOutput, PackageName(mib));
             }
             if (curlSeconds <= 0 || run.seconds <= 0)
@@ -191,27 +185,35 @@ int main(int argc, char** argv)
             ratios[mib].push_back(curlSeconds / run.seconds);
             ours[mib].push_back(run.seconds);
             peaks[mib].push_back(run.peakGrowthKiB / 1024.0);
-            std::printf("round %d, %3lld MiB: curl %.3f s, ours %.3f s (%.0f MiB/s), ratio %.2f, peak +%.1f MiB\n",
+            std::printf("round %d, %3lld MiB: curl %.3f s, ours %.3f s (%.0f MiB/s), ratio %.2f, peak +%.1f MiB, "
+                        "paints: %d of the bar, %d of the rest of the window\n",
                         round, static_cast<long long>(mib), curlSeconds, run.seconds, mib / run.seconds,
-                        curlSeconds / run.seconds, run.peakGrowthKiB / 1024.0);
+                        curlSeconds / run.seconds, run.peakGrowthKiB / 1024.0, paints.bar - barPaintsBefore,
+                        paints.others - otherPaintsBefore);
         }
     }
 
-    std::printf("\n size   throughput ours/curl (min / median / max)   peak memory growth (min / median / max)\n");
     for (qint64 mib : sizes) {
-        const Spread r = SpreadOf(ratios[mib]);
-        const Spread p = SpreadOf(peaks[mib]);
-        std::printf("%3lld MiB   %.2f / %.2f / %.2f                        +%.1f / +%.1f / +%.1f MiB\n",
-                    static_cast<long long>(mib), r.min, r.median, r.max, p.min, p.median, p.max);
+        const QByteArray size = QByteArray::number(mib).rightJustified(3, ' ');
+        bench::PrintFigure((size + " MiB: throughput ours / curl -o FILE").constData(), ratios[mib]);
+        bench::PrintFigure((size + " MiB: peak memory growth").constData(), peaks[mib], " MiB");
     }
     const double ratio64 = SpreadOf(ratios[64]).median;
+    const double ratio256 = SpreadOf(ratios[256]).median;
     const double peak64 = SpreadOf(peaks[64]).median;
     const double peak256 = SpreadOf(peaks[256]).median;
     const double growth = SpreadOf(ours[256]).median / SpreadOf(ours[64]).median;
-    std::printf("\ngoal: 64 MiB at 0.90x or more of curl -o FILE (median): %.2f   %s\n", ratio64,
-                Verdict(ratio64 >= 0.9));
-    std::printf("goal: peak memory growth +16 MiB or less for 64 and 256 MiB (medians): +%.1f, +%.1f   %s\n", peak64,
-                peak256, Verdict(peak64 <= 16 && peak256 <= 16));
-    std::printf("goal: 256 MiB time / 64 MiB time 4.5x or less (medians): %.2f   %s\n", growth, Verdict(growth <= 4.5));
+    bench::PrintGoal(" 64 MiB at 1.0x or more of curl -o FILE's throughput", ratio64, ratio64 >= 1.0);
+    bench::PrintGoal("256 MiB at 1.0x or more of curl -o FILE's throughput", ratio256, ratio256 >= 1.0);
+    bench::PrintGoal("peak memory growth +16 MiB or less for 64 MiB (MiB)", peak64, peak64 <= 16);
+    bench::PrintGoal("peak memory growth +16 MiB or less for 256 MiB (MiB)", peak256, peak256 <= 16);
+    bench::PrintGoal("256 MiB time / 64 MiB time 4.5x or less", growth, growth <= 4.5);
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return bench::RunOnScreens(argc, argv, 5, Measure);
 }

@@ -2,40 +2,35 @@
 // the main window's progress bar shown, the path the user waits on, and sets
 // it against references in the same run. Each round runs, in an order that
 // alternates from round to round:
-//   - the flash with the real bar (a QXProgress read from the window's design,
-//     shown in a window, painted by the message loop's passes);
-//   - the same flash with a bar that draws nothing;
+//   - the flash with the real bar: the firmware panel's second bar in the
+//     main window, shown as an update run shows it, with the window's poll
+//     between pieces, as the update run flashes;
+//   - the same flash with a bar that draws nothing (the same window shown,
+//     the same poll);
 //   - zlib's crc32 over the members' bytes in memory;
 //   - a plain copy of the members from the package into the flash image.
 // It prints min, median and max over the rounds of the paired ratios: the CRC
 // pass with the bar against crc32, the whole flash with the bar against the
-// flash with no bar and against the plain copy.
+// flash with no bar and against the plain copy; and the paints each flash
+// made, of the bar and of the rest of the window.
 //
-// usage: bench_flash [rounds]   (default 9)
-// The offscreen platform unless QT_QPA_PLATFORM names another (xcb under
-// xvfb-run, say).
+// usage: bench_flash [--screen xcb|offscreen] [rounds]   (default 9; both
+// screens unless one is named, see ScreenRuns.h)
+#include "BenchWindow.h"
 #include "FyxBuilder.h"
+#include "ScreenRuns.h"
 #include "Spread.h"
 
-#include "app/Languages.h"
 #include "app/UserInterface.h"
 #include "controls/QXProgress.h"
 #include "device/Flasher.h"
 #include "device/UsbMessageHandler.h"
-#include "platform/core/MessageLoop.h"
-#include "platform/driver/DriverLibrary.h"
-#include "platform/forms/PictureBox.h"
-#include "resources/UnitLayout.h"
-#include "ui/window/ProgressBarDesign.h"
 
-#include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
-#include <QEvent>
 #include <QFile>
-#include <QProcess>
+#include <QGuiApplication>
 #include <QTemporaryDir>
-#include <QWidget>
-#include <QWindow>
 
 #include <zlib.h>
 
@@ -50,19 +45,6 @@ constexpr qint64 kBlockSize = usbMessageHandler::kFlashBlockSize;
 constexpr qint64 kFlashSize = 512 * kBlockSize; // the simulated unit's 8 MiB
 constexpr qint64 kVersionPageOffset = (usbMessageHandler::kVersionBlock * 32 + usbMessageHandler::kVersionPage) * 512;
 constexpr int kChunkSize = 65536;
-
-QString ProgramFolder()
-{
-    const QString folder = qEnvironmentVariable("LUMIVANE_PROGRAM_DIR");
-    return folder.isEmpty() ? QStringLiteral(LUMIVANE_BENCH_PROGRAM_DIR) : folder;
-}
-
-bool UnitCtl(const QStringList& arguments)
-{
-    QProcess process;
-    process.start(ProgramFolder() + QStringLiteral("/unitctl"), arguments);
-    return process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
 
 FyxMemberSpec Member(const char* name, int32_t block, qint64 size)
 {
@@ -95,67 +77,24 @@ public:
     void SetValue(int32_t) override {}
 };
 
-class PaintCounter final : public QObject {
-public:
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        paints += event->type() == QEvent::Paint ? 1 : 0;
-        return false;
-    }
-};
-
-// The panel's bar as the window builds it, as wide as its back picture, alone
-// in a shown window.
-class ShownBar {
-public:
-    ShownBar()
-    {
-        window_.setWindowTitle(QStringLiteral("bench_flash"));
-        bar_ = new controls::QXProgress(&window_);
-        bar_->resize(resources::kProgressBackWidth, 0);
-        bar_->ReadProperties(ui::ProgressBarDesign());
-        window_.resize(bar_->size());
-        const_cast<platform::PictureBox&>(bar_->Bar()).installEventFilter(&paints_);
-        window_.show();
-        QElapsedTimer waited;
-        waited.start();
-        while (!(window_.windowHandle() && window_.windowHandle()->isExposed()) && waited.elapsed() < 5000)
-            platform::DoEvents();
-        platform::DoEvents();
-    }
-
-    controls::QXProgress& Bar() { return *bar_; }
-    int Paints() const { return paints_.paints; }
-
-private:
-    PaintCounter paints_;
-    QWidget window_;
-    controls::QXProgress* bar_;
-};
-
 struct FlashRun {
     bool ok = false;
     double seconds = 0;
     double crcSeconds = 0; // from the start to the poll after the last member's check
 };
 
-FlashRun FlashOnce(const QString& path, int memberCount, ProgressBar& bar)
+FlashRun FlashOnce(const QString& path, int memberCount, ProgressBar& bar, const std::function<void()>& poll)
 {
     FlashRun run;
     int polls = 0;
     QElapsedTimer total;
     total.start();
-    // The window's poll reads the battery between steps.
     // The unit as `unitctl init --firmware 2.0.0` sets it up, English like the package.
     const usbMessageHandler::FlashTarget unit{.UnitLanguageIndex = 0, .FwMajor = 2};
     run.ok = usbMessageHandler::FlashFirmware(path, unit, false, bar, [&] {
         if (++polls == memberCount)
             run.crcSeconds = total.nsecsElapsed() / 1e9;
-        float volts = 0;
-        usbMessageHandler::GetBatteryLevel(volts);
+        poll();
     });
     run.seconds = total.nsecsElapsed() / 1e9;
     return run;
@@ -201,24 +140,15 @@ double PlainCopySeconds(const QString& packagePath, const FyxPackageSpec& packag
     return timer.nsecsElapsed() / 1e9;
 }
 
-void PrintRatio(const char* what, const std::vector<double>& ratios)
+int Measure(int rounds)
 {
-    const Spread s = SpreadOf(ratios);
-    std::printf("  %-62s %6.2fx %6.2fx %6.2fx\n", what, s.min, s.median, s.max);
-}
-
-} // namespace
-
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const int rounds = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 9;
     QTemporaryDir root;
-    qputenv("LUMIVANE_UNIT_DIR", QFile::encodeName(root.filePath(QStringLiteral("unit"))));
-    platform::SetDriverFolder(ProgramFolder());
-    InitLanguages();
+    QDir().mkpath(root.filePath(QStringLiteral("program")));
+    bench::BenchWindow window(root.filePath(QStringLiteral("program")), root.filePath(QStringLiteral("unit")));
+    if (!window.IsShown()) {
+        std::fprintf(stderr, "the main window with its firmware panel did not show\n");
+        return 1;
+    }
 
     const FyxPackageSpec package = BenchPackage();
     const QString packagePath = root.filePath(QStringLiteral("BENCH_EN.fyx"));
@@ -235,20 +165,23 @@ int main(int argc, char** argv)
         expected.replace(member.Block * kBlockSize, member.Data.size(), member.Data);
     const QString flashImage = root.filePath(QStringLiteral("unit/flash.bin"));
 
-    ShownBar shown;
     NoBar noBar;
-    std::printf("flash of a %.1f MiB package (%d members) into the simulated unit, the bar shown on the %s "
-                "platform, %d paired rounds\n",
-                QFile(packagePath).size() / 1048576.0, memberCount, qPrintable(QApplication::platformName()), rounds);
+    bench::PaintCounts paints;
+    window.CountPaints(paints, 1);
+    const auto poll = [&] { window.Poll(); };
+    std::printf("flash of a %.1f MiB package (%d members) into the simulated unit, the main window's bar shown on "
+                "the %s platform, %d paired rounds\n",
+                QFile(packagePath).size() / 1048576.0, memberCount, qPrintable(QGuiApplication::platformName()),
+                rounds);
 
     // One flash into a freshly set-up unit, checked byte for byte.
     const auto flash = [&](ProgressBar& bar, FlashRun& run) {
-        if (!UnitCtl({QStringLiteral("init"), QStringLiteral("--firmware"), QStringLiteral("2.0.0")})
-            || !UnitCtl({QStringLiteral("plug")})) {
+        if (!bench::UnitCtl({QStringLiteral("init"), QStringLiteral("--firmware"), QStringLiteral("2.0.0")})
+            || !bench::UnitCtl({QStringLiteral("plug")})) {
             std::fprintf(stderr, "unitctl failed\n");
             return false;
         }
-        run = FlashOnce(packagePath, memberCount, bar);
+        run = FlashOnce(packagePath, memberCount, bar, poll);
         QFile file(flashImage);
         QByteArray held = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
         // The version page is the flasher's last write, over the boot area.
@@ -264,10 +197,11 @@ int main(int argc, char** argv)
     for (int round = 1; round <= rounds; ++round) {
         FlashRun withBar, withoutBar;
         double zlib = 0, copy = 0;
-        const int paintsBefore = shown.Paints();
+        const int barPaintsBefore = paints.bar;
+        const int otherPaintsBefore = paints.others;
         uLong combined = 0;
         const std::vector<std::function<bool()>> steps = {
-            [&] { return flash(shown.Bar(), withBar); },
+            [&] { return flash(window.Bar(1), withBar); },
             [&] { return flash(noBar, withoutBar); },
             [&] { return (zlib = ZlibCrcSeconds(package, combined)) > 0; },
             // Into the image of the flash just made, which the next one sets up anew.
@@ -278,20 +212,30 @@ int main(int argc, char** argv)
             if (!steps[static_cast<size_t>(step)]())
                 return 1;
         }
-        std::printf("round %d: flash with the bar %.4f s (CRC pass %.4f s, %d paints), with no bar %.4f s "
-                    "(CRC pass %.4f s), zlib crc32 %.4f s, plain copy %.4f s\n",
-                    round, withBar.seconds, withBar.crcSeconds, shown.Paints() - paintsBefore, withoutBar.seconds,
-                    withoutBar.crcSeconds, zlib, copy);
+        std::printf("round %d: flash with the bar %.4f s (CRC pass %.4f s), with no bar %.4f s (CRC pass %.4f s), "
+                    "zlib crc32 %.4f s, plain copy %.4f s; paints of both flashes: %d of the bar, %d of the rest "
+                    "of the window\n",
+                    round, withBar.seconds, withBar.crcSeconds, withoutBar.seconds, withoutBar.crcSeconds, zlib, copy,
+                    paints.bar - barPaintsBefore, paints.others - otherPaintsBefore);
         crcToZlib.push_back(withBar.crcSeconds / zlib);
         crcNoBarToZlib.push_back(withoutBar.crcSeconds / zlib);
         flashToNoBar.push_back(withBar.seconds / withoutBar.seconds);
         flashToCopy.push_back(withBar.seconds / copy);
     }
 
-    std::printf("\nratio over %d rounds (min, median, max):\n", rounds);
-    PrintRatio("CRC pass with the bar / zlib crc32 in memory", crcToZlib);
-    PrintRatio("CRC pass with no bar / zlib crc32 in memory (for reference)", crcNoBarToZlib);
-    PrintRatio("whole flash with the bar / the same flash with no bar", flashToNoBar);
-    PrintRatio("whole flash with the bar / plain copy into the flash image", flashToCopy);
+    bench::PrintFigure("CRC pass with the bar / zlib crc32 in memory", crcToZlib);
+    bench::PrintFigure("CRC pass with no bar / zlib crc32 in memory (for reference)", crcNoBarToZlib);
+    bench::PrintFigure("whole flash with the bar / the same flash with no bar", flashToNoBar);
+    bench::PrintFigure("whole flash with the bar / plain copy into the flash image", flashToCopy);
+    const double withBarToNoBar = SpreadOf(flashToNoBar).median;
+    bench::PrintGoal("whole flash with the bar at 1.15x the flash with no bar or less", withBarToNoBar,
+                     withBarToNoBar <= 1.15);
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return bench::RunOnScreens(argc, argv, 9, Measure);
 }
