@@ -3,7 +3,8 @@
 
 namespace platform {
 
-// Processes the pending events once, then returns (the program's "yield").
+// Processes the pending events once, then returns (the program's "yield"),
+// input left queued by paint-only passes included.
 void DoEvents();
 
 // Processes pending paint and expose events (and posted events) once, but no
