@@ -1,16 +1,15 @@
 // Risk: a form is drawn in its widget but not on the X screen (a black or
 // blank box), or the window manager offers minimise and maximise on a box of
 // fixed size.
+#include "FirmwarePanelOnScreen.h"
 #include "ModalAnswers.h"
 #include "ScreenCapture.h"
-#include "WindowTestSupport.h"
 
 #include "app/Languages.h"
 #include "app/Messages.h"
 #include "app/ProgramState.h"
 #include "app/UserInterface.h"
 #include "controls/UnicodeLabel.h"
-#include "controls/UserInterfaceSetup.h"
 #include "platform/forms/PlainMessage.h"
 #include "ui/dialogs/frmLumivaneDialog.h"
 #include "ui/dialogs/frmLumivaneLanguage.h"
@@ -74,25 +73,7 @@ void ExpectFixedBoxOnScreen(QWidget& box)
         EXPECT_FALSE(actions.contains(offered)) << offered;
 }
 
-class FormsOnScreen : public WindowTest {
-protected:
-    void SetUp() override
-    {
-        WindowTest::SetUp();
-        controls::RegisterUserInterface();
-        ASSERT_EQ(unit.Ctl({"init"}), 0);
-        ASSERT_EQ(unit.Ctl({"plug"}), 0);
-        StartAndComplete();
-        Poll();
-        // The boxes come up over the window opened for an update, as in a run.
-        access().OpenFirmwarePanel();
-    }
-    void TearDown() override
-    {
-        WindowTest::TearDown();
-        SetCustomMessageFactory({});
-    }
-};
+using FormsOnScreen = FirmwarePanelOnScreen;
 
 TEST_F(FormsOnScreen, TheMainWindow)
 {
