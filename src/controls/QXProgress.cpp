@@ -30,6 +30,9 @@ QXProgress::QXProgress(QWidget* parent)
     canvas_->resize(0, 0);
     // Clicks belong to the container.
     progress_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // The fill moves at every step of a long operation; the screen takes it
+    // at its own pace.
+    progress_->PaceToScreen();
     UpdateControl();
 }
 
@@ -237,8 +240,8 @@ void QXProgress::DrawProgress()
         const int head = DrawnHeadWidth();
         progress_->BitBlt(fill, 0, head, innerHeight, *canvas_, canvas_->ScaleWidth() - head, 0);
     }
-    // The drawing is painted at the next pass of the message loop, which the
-    // callers run after every step; several steps before it make one paint.
+    // The drawing is painted at a pass of the message loop, which the callers
+    // run after every step; the steps of one frame make one paint.
     drawnFill_ = fill;
     emit Change();
 }

@@ -7,9 +7,12 @@
 // while ErrorsOn, and raises Change after every redraw. The control always
 // takes the bar's height.
 //
-// Setting Value redraws only when the fill's edge moves, and the screen shows
-// the new bar at the next pass of the message loop; every other accepted
-// property rebuilds the whole bar.
+// Setting Value redraws only when the fill's edge moves; every other accepted
+// property rebuilds the whole bar. The screen shows the new bar at a pass of
+// the message loop, at most once a frame of the screen: the next pass when
+// the bar was last painted a frame ago or more, otherwise the first pass
+// after that frame; and in any case before a pause, a modal box or a wait for
+// events (platform/core/PacedPaint.h).
 //
 // A new bar draws nothing until InitProperties (new) or ReadProperties
 // (saved) has run.

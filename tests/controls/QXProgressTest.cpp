@@ -1,4 +1,4 @@
-// Risk: the picture progress bar fills the wrong width, draws the wrong strips, accepts values it must refuse, fails on odd saved states, loses its saved properties, redraws for nothing or leaves a moved fill off the screen.
+// Risk: the picture progress bar fills the wrong width, draws the wrong strips, accepts values it must refuse, fails on odd saved states, loses its saved properties, redraws for nothing, paints faster than the screen shows or leaves a moved fill off the screen.
 #include "ControlImages.h"
 #include "ModalAnswers.h"
 #include "OnScreen.h"
@@ -7,6 +7,7 @@
 #include "app/ProgramState.h"
 #include "controls/QXProgress.h"
 #include "platform/core/MessageLoop.h"
+#include "platform/core/TickCount.h"
 #include "platform/forms/Colors.h"
 #include "platform/forms/PictureBox.h"
 #include "platform/forms/Twips.h"
@@ -337,8 +338,10 @@ TEST_F(QXProgressTest, TheProgramSetsItThroughTheProgressInterface)
     EXPECT_EQ(freshRedrawn.count(), 1) << "a new bar draws at its first value";
 }
 
-TEST_F(QXProgressTest, OnlyAMovedFillIsDrawnAndTheNextPassOfTheLoopShowsIt)
+TEST_F(QXProgressTest, OnlyAMovedFillIsDrawnAndTheScreenTakesItAtItsOwnPace)
 {
+    int64_t now = 1'000'000;
+    platform::SetTickSource([&] { return now; });
     bar.SetMax(1000); // values 50 to 52 all fill 20 of the 401 pixels
     bar.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
@@ -358,6 +361,7 @@ TEST_F(QXProgressTest, OnlyAMovedFillIsDrawnAndTheNextPassOfTheLoopShowsIt)
     EXPECT_TRUE(redrawn.isEmpty());
     EXPECT_EQ(counter.paints, 0);
 
+    now += 1000;
     bar.SetValue(300);
     bar.SetValue(400);
     EXPECT_EQ(FillOnScreen(bar), 20) << "painted by the loop, not at once";
@@ -366,4 +370,25 @@ TEST_F(QXProgressTest, OnlyAMovedFillIsDrawnAndTheNextPassOfTheLoopShowsIt)
     EXPECT_EQ(counter.paints, 1) << "two steps between passes paint once";
     EXPECT_EQ(redrawn.count(), 2);
     EXPECT_EQ(ImageKeys(bar, true), hiddenKeys) << "the canvas stands";
+
+    // Steps faster than the screen's frames: the screen takes the last one
+    // once a frame has passed, or before a pause.
+    for (const int value : {500, 600, 700}) {
+        now += 5;
+        bar.SetValue(value);
+        platform::DoEvents();
+    }
+    EXPECT_EQ(FillOnScreen(bar), 160);
+    EXPECT_EQ(counter.paints, 1);
+    now += 1000;
+    platform::DoEvents();
+    EXPECT_EQ(FillOnScreen(bar), 280);
+    EXPECT_EQ(counter.paints, 2);
+    bar.SetValue(800);
+    platform::DoEvents();
+    EXPECT_EQ(counter.paints, 2);
+    platform::Sleep(0);
+    EXPECT_EQ(FillOnScreen(bar), 320);
+    EXPECT_EQ(counter.paints, 3);
+    platform::SetTickSource({});
 }

@@ -1,5 +1,7 @@
 #include "platform/core/MessageLoop.h"
 
+#include "platform/core/PacedPaint.h"
+
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEvent>
@@ -17,6 +19,7 @@ bool inputHeld = false;
 
 void DoEvents()
 {
+    ReleasePaints(false);
     if (!QCoreApplication::instance())
         return;
     // Qt's X11 platform looks at the input a paint-only pass left queued only
@@ -31,6 +34,7 @@ void DoEvents()
 
 void DoPaintEvents()
 {
+    ReleasePaints(false);
     if (!QCoreApplication::instance())
         return;
     // Input and timers stay queued for the operation's next yield.
@@ -39,11 +43,17 @@ void DoPaintEvents()
     inputHeld = true;
 }
 
-void Sleep(int milliseconds)
+void PaintNow()
 {
+    ReleasePaints(true);
     // A window's paints wait for it as update requests.
     if (QCoreApplication::instance())
         QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+}
+
+void Sleep(int milliseconds)
+{
+    PaintNow();
     if (milliseconds > 0)
         QThread::msleep(static_cast<unsigned long>(milliseconds));
 }

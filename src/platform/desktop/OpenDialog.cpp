@@ -1,5 +1,6 @@
 #include "platform/desktop/OpenDialog.h"
 
+#include "platform/core/MessageLoop.h"
 #include "platform/desktop/PathParts.h"
 #include "platform/forms/NativeWindow.h"
 
@@ -39,6 +40,8 @@ QString ShowOpenDialog(QWidget* owner, const QString& initialPath, const QString
         dialog.selectFile(name);
     dialog.winId();
     platform::UseScreenColormap(dialog);
+    // What the windows drew is on the screen before the dialog comes up.
+    platform::PaintNow();
     if (dialog.exec() != QDialog::Accepted)
         return QString();
     return dialog.selectedFiles().value(0);

@@ -1,5 +1,6 @@
 #include "platform/forms/Form.h"
 
+#include "platform/core/MessageLoop.h"
 #include "platform/forms/NativeWindow.h"
 #include "platform/forms/Twips.h"
 
@@ -100,7 +101,9 @@ void Form::ShowModal(QWidget* owner)
     Load();
     if (!loaded_)
         return; // Form_Load unloaded it again
-    hide();     // modality changes only while hidden
+    // What the windows drew is on the screen before the box comes up.
+    PaintNow();
+    hide(); // modality changes only while hidden
     setWindowModality(Qt::ApplicationModal);
     if (owner) {
         winId(); // the native window must exist to be given an owner

@@ -4,7 +4,10 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <qdrawutil.h>
+
+#include <cmath>
 
 namespace platform {
 namespace {
@@ -12,6 +15,7 @@ namespace {
 constexpr uint32_t kButtonFace = 0x8000000F;
 constexpr uint32_t kButtonText = 0x80000012;
 constexpr int kBorderWidth = 2;
+constexpr qreal kUsualRefreshRate = 60; // Hz, where a screen gives none
 
 QRgb Drawn(int32_t color)
 {
@@ -58,7 +62,7 @@ void PictureBox::SetBorder(bool border)
 {
     border_ = border;
     FitToPicture();
-    update();
+    AskForPaint();
 }
 
 const QImage& PictureBox::Image() const
@@ -70,7 +74,7 @@ const QImage& PictureBox::Image() const
 void PictureBox::Cls()
 {
     image_ = BlankImage(InnerSize());
-    update();
+    AskForPaint();
 }
 
 void PictureBox::SetPixel(int x, int y, int32_t color)
@@ -79,7 +83,7 @@ void PictureBox::SetPixel(int x, int y, int32_t color)
     if (x < 0 || y < 0 || x >= image_.width() || y >= image_.height())
         return;
     reinterpret_cast<QRgb*>(image_.scanLine(y))[x] = Drawn(color);
-    update();
+    AskForPaint();
 }
 
 int32_t PictureBox::GetPixel(int x, int y) const
@@ -101,7 +105,7 @@ void PictureBox::BitBlt(int x, int y, int width, int height, const QImage& sourc
     QPainter painter(&image_);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.drawImage(target.topLeft(), block);
-    update();
+    AskForPaint();
 }
 
 void PictureBox::BitBlt(int x, int y, int width, int height, const PictureBox& source, int sourceX, int sourceY)
@@ -112,6 +116,22 @@ void PictureBox::BitBlt(int x, int y, int width, int height, const PictureBox& s
 void PictureBox::Refresh()
 {
     repaint();
+}
+
+void PictureBox::PaceToScreen()
+{
+    pace_ = std::make_unique<PacedPaint>([this] { update(); });
+}
+
+void PictureBox::AskForPaint()
+{
+    if (!pace_) {
+        update();
+        return;
+    }
+    const QScreen* shownOn = screen();
+    const qreal rate = shownOn && shownOn->refreshRate() > 0 ? shownOn->refreshRate() : kUsualRefreshRate;
+    pace_->Request(static_cast<int>(std::ceil(1000 / rate)));
 }
 
 void PictureBox::SetMousePointer(MousePointer pointer)
@@ -128,6 +148,8 @@ void PictureBox::SetMouseIcon(const QCursor& icon)
 
 void PictureBox::paintEvent(QPaintEvent*)
 {
+    if (pace_)
+        pace_->Painted();
     QPainter painter(this);
     const int inset = BorderWidth();
     if (border_)

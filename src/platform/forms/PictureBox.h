@@ -2,16 +2,19 @@
 // A picture box with a persistent image in pixel units. Drawing goes into the
 // image and stays until it is cleared; it asks for a paint that the next pass
 // of the message loop (or a sleep) performs, so drawing repeated between
-// passes paints once. Refresh paints at once. The image always has the box's
-// inner size; the background colour fills it, with the background picture
-// (when one is set) drawn at its top left corner.
+// passes paints once; a box paced to its screen asks at most once a frame
+// (platform/core/PacedPaint.h). Refresh paints at once. The image always has
+// the box's inner size; the background colour fills it, with the background
+// picture (when one is set) drawn at its top left corner.
 
+#include "platform/core/PacedPaint.h"
 #include "platform/forms/MouseInput.h"
 
 #include <QImage>
 #include <QWidget>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 namespace platform {
@@ -63,6 +66,10 @@ public:
     // loop follows.
     void Refresh();
 
+    // For a drawing that changes faster than the screen shows it (a progress
+    // bar's fill): from now on its paints keep to the screen's frames.
+    void PaceToScreen();
+
     MousePointer Pointer() const { return pointer_; }
     void SetMousePointer(MousePointer pointer);
     void SetMouseIcon(const QCursor& icon);
@@ -89,6 +96,8 @@ private:
     QSize InnerSize() const;
     QImage BlankImage(QSize size) const;
     void FitToPicture();
+    // update(), through the pace when the box has one.
+    void AskForPaint();
     // The image follows the box's size at once, also while the box is hidden
     // (a hidden widget gets its resize event only when shown).
     void SyncImageSize() const;
@@ -102,6 +111,7 @@ private:
     ClickSequence clicks_;
     MousePointer pointer_ = MousePointer::Default;
     std::optional<QCursor> mouseIcon_;
+    std::unique_ptr<PacedPaint> pace_;
 };
 
 } // namespace platform

@@ -1,5 +1,6 @@
 #include "platform/forms/PlainMessage.h"
 
+#include "platform/core/MessageLoop.h"
 #include "platform/forms/NativeWindow.h"
 
 #include <QApplication>
@@ -16,6 +17,8 @@ void ShowPlainMessageBox(const QString& text, MessageIcon icon, const QString& t
     box.winId();
     UseScreenColormap(box);
     DeclareFixedBox(box);
+    // What the windows drew is on the screen before the box comes up.
+    PaintNow();
     box.exec();
 }
 

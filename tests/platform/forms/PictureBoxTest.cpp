@@ -2,12 +2,16 @@
 #include "OnScreen.h"
 
 #include "platform/core/MessageLoop.h"
+#include "platform/core/TickCount.h"
 #include "platform/forms/Colors.h"
 #include "platform/forms/PictureBox.h"
 
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using platform::PictureBox;
 using platform::RgbColor;
@@ -78,6 +82,34 @@ TEST(PictureBox, AskedPaintReachesTheScreenAtTheNextPassOrBeforeASleep)
     box.update();
     platform::Sleep(0);
     EXPECT_EQ(shownAt(3, 3), qRgb(255, 0, 0) & 0xFFFFFF);
+}
+
+TEST(PictureBox, APacedBoxPaintsAtMostOnceAFrameOfItsScreen)
+{
+    int64_t now = 1'000'000;
+    platform::SetTickSource([&] { return now; });
+    PictureBox box;
+    box.resize(8, 8);
+    box.SetBackColor(kBlue);
+    box.PaceToScreen();
+    box.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+    platform::DoEvents();
+    const auto shownAt = [&](int x, int y) { return testsupport::OnScreen(box).pixel(x, y) & 0xFFFFFF; };
+    const int frameMs = static_cast<int>(std::ceil(1000 / box.screen()->refreshRate()));
+
+    now += frameMs;
+    box.SetPixel(2, 2, kGreen);
+    platform::DoEvents();
+    EXPECT_EQ(shownAt(2, 2), qRgb(0, 255, 0) & 0xFFFFFF) << "a frame after the last paint";
+    box.SetPixel(3, 3, kRed);
+    now += frameMs - 1;
+    platform::DoEvents();
+    EXPECT_EQ(shownAt(3, 3), qRgb(0, 0, 255) & 0xFFFFFF) << "held within the frame";
+    now += 1;
+    platform::DoEvents();
+    EXPECT_EQ(shownAt(3, 3), qRgb(255, 0, 0) & 0xFFFFFF) << "painted once the frame has passed";
+    platform::SetTickSource({});
 }
 
 TEST(PictureBox, BackColorErasesToTheNewColourShowingTheBackgroundPicture)
