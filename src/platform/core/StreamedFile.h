@@ -2,11 +2,15 @@
 // A file written piece by piece while its bytes arrive (a download), under
 // its own name. Writes are not buffered, so a failed one shows in write()'s
 // result at once, with the system's reason; each written piece is handed to
-// the disk right away, so the flush at the end has little left to do. Writes
-// fail on demand through FailFileWritesAfter (platform/core/FileWrites.h).
+// the disk right away, from a thread of the file's own, so the flush at the
+// end has little left to do and the writer does not do the disk's share of
+// the work. Writes fail on demand through FailFileWritesAfter
+// (platform/core/FileWrites.h).
 
 #include <QFile>
 #include <QString>
+
+#include <memory>
 
 namespace platform {
 
@@ -33,8 +37,11 @@ protected:
     qint64 writeData(const char* data, qint64 length) override;
 
 private:
+    class Writeback;
+
     bool created_ = false;
     bool writeFailed_ = false;
+    std::unique_ptr<Writeback> writeback_; // while the file is open
 };
 
 } // namespace platform
