@@ -79,6 +79,11 @@ BenchWindow::BenchWindow(const QString& programFolder, const QString& unitFolder
 
 BenchWindow::~BenchWindow() = default;
 
+void BenchWindow::Poll()
+{
+    ui::frmLumivaneTestAccess(*form_).Poll();
+}
+
 controls::QXProgress& BenchWindow::Bar(int row) const
 {
     return testsupport::Child<controls::QXProgress>(*form_, QStringLiteral("Progress_%1").arg(row));

@@ -52,7 +52,7 @@ public:
     // Row 0's bar follows downloads, row 1's the flash.
     controls::QXProgress& Bar(int row) const;
     // The window's poll, as the flasher runs it between pieces.
-    void Poll() { form_->RefreshBatteryVoltage(); }
+    void Poll();
     // Counts the paints of `row`'s bar and of the rest of the window.
     void CountPaints(PaintCounts& counts, int row) const;
 

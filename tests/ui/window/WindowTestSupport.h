@@ -31,7 +31,8 @@ namespace ui {
 // window makes for the user's eyes (the unload's passes, the self-update's
 // install bar), and it opens the window onto the firmware panel as an update
 // run does: a run never rests there without a box of its own over the
-// window, and the screen tests lay their boxes over it instead.
+// window, and the screen tests lay their boxes over it instead. The
+// benchmarks run the window's poll as the flasher runs it between pieces.
 class frmLumivaneTestAccess {
 public:
     explicit frmLumivaneTestAccess(frmLumivane& form) : form_(form) {}
@@ -43,6 +44,7 @@ public:
         form_.ExpandWindow();
         form_.ShowFirmwareUpdatePanel();
     }
+    void Poll() { form_.RefreshBatteryVoltage(); }
 
 private:
     frmLumivane& form_;
