@@ -64,8 +64,8 @@ bool WithOpenLink(const char* label, Commands commands)
 
 bool AskToRetry(int64_t block)
 {
-    const QString prompt = GetMessage(Msg::ProblemFlashingBlock, block) + kLineEnd + kLineEnd
-                           + GetMessage(Msg::WouldYouLikeToRetry);
+    const QString prompt =
+        GetMessage(Msg::ProblemFlashingBlock, block) + kLineEnd + kLineEnd + GetMessage(Msg::WouldYouLikeToRetry);
     return CustomMessage().ShowMsg(prompt, AppTitle(), {GetMessage(Msg::Retry), GetMessage(Msg::Cancel)})
            == kRetryButton;
 }

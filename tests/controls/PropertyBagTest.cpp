@@ -1,4 +1,5 @@
-// Risk: saved properties are found under the wrong name, keep values that equal their defaults, or colours translate wrongly.
+// Risk: saved properties are found under the wrong name, keep values that equal their defaults, or colours translate
+// wrongly.
 #include "controls/OleColor.h"
 #include "controls/PropertyBag.h"
 #include "platform/forms/Colors.h"

@@ -1,4 +1,6 @@
-// Risk: the picture progress bar fills the wrong width, draws the wrong strips, accepts values it must refuse, fails on odd saved states, loses its saved properties, redraws for nothing, paints faster than the screen shows or leaves a moved fill off the screen.
+// Risk: the picture progress bar fills the wrong width, draws the wrong strips, accepts values it must refuse, fails on
+// odd saved states, loses its saved properties, redraws for nothing, paints faster than the screen shows or leaves a
+// moved fill off the screen.
 #include "ControlImages.h"
 #include "ModalAnswers.h"
 #include "OnScreen.h"

@@ -1,4 +1,5 @@
-// Risk: the drawn button misplaces its caption or edge when pressed, mishandles "&", ignores disabled state, loses saved properties or fails on non-Latin scripts.
+// Risk: the drawn button misplaces its caption or edge when pressed, mishandles "&", ignores disabled state, loses
+// saved properties or fails on non-Latin scripts.
 #include "ControlImages.h"
 
 #include "controls/Fonts.h"

@@ -1,4 +1,5 @@
-// Risk: a transparent label hides what lies behind it or loses glyph pixels, refuses valid or takes invalid border styles, misses Change, or loses saved properties.
+// Risk: a transparent label hides what lies behind it or loses glyph pixels, refuses valid or takes invalid border
+// styles, misses Change, or loses saved properties.
 #include "ControlImages.h"
 
 #include "controls/Fonts.h"

@@ -1,4 +1,5 @@
-// Risk: a package that does not fit the unit, is damaged or fails its CRC check gets written (even in part) or refused without a message.
+// Risk: a package that does not fit the unit, is damaged or fails its CRC check gets written (even in part) or refused
+// without a message.
 #include "FlasherTestSupport.h"
 
 namespace {

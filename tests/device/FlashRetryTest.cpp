@@ -1,4 +1,5 @@
-// Risk: a failing or vanishing unit mid-flash is retried wrongly, reported as success, or leaves the version page claiming a flash that did not finish.
+// Risk: a failing or vanishing unit mid-flash is retried wrongly, reported as success, or leaves the version page
+// claiming a flash that did not finish.
 #include "FlasherTestSupport.h"
 
 #include "platform/core/FileNumbers.h"

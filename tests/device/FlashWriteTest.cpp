@@ -1,4 +1,5 @@
-// Risk: a flashed package does not reach the unit byte for byte (pieces, chunks, the database block, the version page) or the bar misleads, also once the members add up past 2 GiB.
+// Risk: a flashed package does not reach the unit byte for byte (pieces, chunks, the database block, the version page)
+// or the bar misleads, also once the members add up past 2 GiB.
 #include "FlasherTestSupport.h"
 
 #include <QFileInfo>

@@ -1,4 +1,5 @@
-// Risk: admin mode flashing without a connected unit, ignoring the database answer, or going on after the file chooser was cancelled.
+// Risk: admin mode flashing without a connected unit, ignoring the database answer, or going on after the file chooser
+// was cancelled.
 
 #include "UpdateRunTest.h"
 

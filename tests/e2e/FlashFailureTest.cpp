@@ -1,4 +1,5 @@
-// Risk: a flash started on a low battery or after a cancelled confirmation, or a failed flash (bad CRC, write errors, the unit pulled out) reported as success or leaving polling stopped.
+// Risk: a flash started on a low battery or after a cancelled confirmation, or a failed flash (bad CRC, write errors,
+// the unit pulled out) reported as success or leaving polling stopped.
 
 #include "UpdateRunTest.h"
 

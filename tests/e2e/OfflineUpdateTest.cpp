@@ -1,4 +1,5 @@
-// Risk: a run without the update site that flashes a package not newer than the unit, forgets to explain why it is offline, keeps a vanished package on record, or goes on with a unit never seen.
+// Risk: a run without the update site that flashes a package not newer than the unit, forgets to explain why it is
+// offline, keeps a vanished package on record, or goes on with a unit never seen.
 
 #include "UpdateRunTest.h"
 

@@ -1,4 +1,5 @@
-// Risk: an online update that fetches the wrong list, offers the wrong package, keeps a failed or partial download, or flashes something other than the package.
+// Risk: an online update that fetches the wrong list, offers the wrong package, keeps a failed or partial download, or
+// flashes something other than the package.
 
 #include "UpdateRunTest.h"
 

@@ -1,4 +1,5 @@
-// Risk: a corrupt member passes its CRC check, a good one fails, or the progress bar and the caller's running count drift from the data read.
+// Risk: a corrupt member passes its CRC check, a good one fails, or the progress bar and the caller's running count
+// drift from the data read.
 #include "PackageTestSupport.h"
 
 #include "package/FYXclass.h"

@@ -1,4 +1,5 @@
-// Risk: a damaged package (cut short, lying positions or lengths, failing reads) is taken as sound, so the flasher would write whatever lies at the bad place.
+// Risk: a damaged package (cut short, lying positions or lengths, failing reads) is taken as sound, so the flasher
+// would write whatever lies at the bad place.
 #include "PackageTestSupport.h"
 
 #include "package/FYXclass.h"

@@ -1,4 +1,5 @@
-// Risk: the mkfyx command line writes a package other than the one asked for, or leaves a file behind after a usage error.
+// Risk: the mkfyx command line writes a package other than the one asked for, or leaves a file behind after a usage
+// error.
 #include "PackageTestSupport.h"
 
 #include "package/FYXclass.h"

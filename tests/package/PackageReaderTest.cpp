@@ -1,4 +1,5 @@
-// Risk: the package header or file table is decoded at wrong offsets, widths or signs, the language is misread from the name, or the shared file number is left open or in the wrong place.
+// Risk: the package header or file table is decoded at wrong offsets, widths or signs, the language is misread from the
+// name, or the shared file number is left open or in the wrong place.
 #include "PackageTestSupport.h"
 
 #include "package/FYXclass.h"

@@ -1,4 +1,5 @@
-// Risk: the shipped help file is missing, untitled (so the update cannot find its window), lacks a page, or links to nowhere.
+// Risk: the shipped help file is missing, untitled (so the update cannot find its window), lacks a page, or links to
+// nowhere.
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>

@@ -1,4 +1,5 @@
-// Risk: in a Wayland session the program's window becomes a Wayland surface (the key colour shows around the outline and the X11 services miss it), or the help viewer opens where the window finder cannot see it.
+// Risk: in a Wayland session the program's window becomes a Wayland surface (the key colour shows around the outline
+// and the X11 services miss it), or the help viewer opens where the window finder cannot see it.
 #include "DesktopHome.h"
 #include "SimUnit.h"
 #include "WaitFor.h"

@@ -1,4 +1,5 @@
-// Risk: picture-box drawing that is lost, erased at the wrong moment, copied to the wrong pixels, or kept off the screen.
+// Risk: picture-box drawing that is lost, erased at the wrong moment, copied to the wrong pixels, or kept off the
+// screen.
 #include "OnScreen.h"
 
 #include "platform/core/MessageLoop.h"

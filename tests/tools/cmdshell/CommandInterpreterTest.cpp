@@ -1,4 +1,5 @@
-// Risk: the update script replaces files while the old program still runs, never ends, or leaves the folder half-updated.
+// Risk: the update script replaces files while the old program still runs, never ends, or leaves the folder
+// half-updated.
 #include "WaitFor.h"
 #include "platform/core/FileSystem.h"
 #include "ui/updates/UpdateScript.h"

@@ -1,4 +1,5 @@
-// Risk: the flash confirmation is given without a connected unit, by closing the window, or stops polling while it waits.
+// Risk: the flash confirmation is given without a connected unit, by closing the window, or stops polling while it
+// waits.
 #include "DialogPictures.h"
 #include "ModalAnswers.h"
 #include "NamedChild.h"

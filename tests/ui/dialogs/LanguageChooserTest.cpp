@@ -1,4 +1,5 @@
-// Risk: the language chooser lists the wrong languages, changes the program language on Cancel, or takes the wrong one on Ok.
+// Risk: the language chooser lists the wrong languages, changes the program language on Cancel, or takes the wrong one
+// on Ok.
 #include "DialogPictures.h"
 #include "NamedChild.h"
 

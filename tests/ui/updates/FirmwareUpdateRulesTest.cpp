@@ -1,4 +1,5 @@
-// Risk: the wrong package offered (another major version, an equal one, a later duplicate), a flash allowed on a battery that rounds below 2.3 V, or the questions' texts built wrongly.
+// Risk: the wrong package offered (another major version, an equal one, a later duplicate), a flash allowed on a
+// battery that rounds below 2.3 V, or the questions' texts built wrongly.
 
 #include "ui/updates/FirmwareUpdateRules.h"
 
@@ -46,7 +47,8 @@ TEST_F(FirmwareUpdateRules, OffersTheFirstOfTheNewestEntriesOfTheUnitsMajorVersi
     }
     EXPECT_EQ(updates::NewestFirmwareIndex({}, 1, 0, 0), 0);
     // A later, higher build of the same minor still wins; signed comparison.
-    EXPECT_EQ(updates::NewestFirmwareIndex({Entry("A", 1, 3, 0), Entry("B", 1, 3, 1), Entry("C", 1, -1, 9)}, 1, 2, 7), 2);
+    EXPECT_EQ(updates::NewestFirmwareIndex({Entry("A", 1, 3, 0), Entry("B", 1, 3, 1), Entry("C", 1, -1, 9)}, 1, 2, 7),
+              2);
 }
 
 TEST_F(FirmwareUpdateRules, RefusesABatteryThatRoundsBelowTwoPointThreeVolts)
@@ -79,7 +81,8 @@ TEST_F(FirmwareUpdateRules, ThePromptsAndTheOfflineNoteSayWhatToDo)
               "If you would like to flash this version now,\r\nplease turn on your unit, then press Ok.\r\n\r\n"
               "Otherwise, press Cancel to flash at a later time.");
     const QString site = QStringLiteral("\r\n\r\nUnable to connect to the Harwelden download site.\r\n");
-    EXPECT_EQ(updates::OfflineNote(HttpStatus::Unauthorised), site + "User is Unauthorised!\r\nSee Help for more details.");
+    EXPECT_EQ(updates::OfflineNote(HttpStatus::Unauthorised),
+              site + "User is Unauthorised!\r\nSee Help for more details.");
     EXPECT_EQ(updates::OfflineNote(HttpStatus::Failed),
               site + "Check your Internet connection and firewall settings.\r\nSee Help for more details.");
 }

@@ -1,4 +1,5 @@
-// Risk: an update list is misread, or a tampered list names files outside the program folder or breaks the update script.
+// Risk: an update list is misread, or a tampered list names files outside the program folder or breaks the update
+// script.
 #include "app/Languages.h"
 #include "app/ProgramState.h"
 #include "ui/updates/UpdateLists.h"

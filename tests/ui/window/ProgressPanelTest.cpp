@@ -1,4 +1,5 @@
-// Risk: the progress panel sits wrong or shows stale rows, or a list fetch keeps old entries, asks for the wrong language or turns a failed fetch into entries.
+// Risk: the progress panel sits wrong or shows stale rows, or a list fetch keeps old entries, asks for the wrong
+// language or turns a failed fetch into entries.
 #include "SelfUpdateRun.h"
 
 namespace {

@@ -1,4 +1,5 @@
-// Risk: the self-update installs a failed download, replaces files while the old program runs, reports success without starting the script, or fails from a folder whose name the ANSI code page cannot spell.
+// Risk: the self-update installs a failed download, replaces files while the old program runs, reports success without
+// starting the script, or fails from a folder whose name the ANSI code page cannot spell.
 #include "SelfUpdateRun.h"
 
 #include <ostream>
