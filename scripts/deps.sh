@@ -16,7 +16,7 @@ packages=(
   openbox
   weston xwayland qt6-wayland
   xchm
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   xdotool
   xdg-utils
   file

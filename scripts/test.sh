@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds (warnings are errors) and passes every
 # check:
+#   0. the C++ sources as .clang-format writes them, within .editorconfig's
+#      120 columns,
 #   1. the normal build (build/) and its tests,
 #   2. the same tests built with AddressSanitizer and UndefinedBehaviorSanitizer
 #      (build-asan/, without the benchmarks),
@@ -16,6 +18,15 @@ step() {
   echo "test.sh: '$*' took $((SECONDS - start)) s"
 }
 
+formatting() {
+  local sources
+  mapfile -t sources < <(git ls-files '*.cpp' '*.h')
+  clang-format --dry-run --Werror "${sources[@]}" || return 1
+  # clang-format leaves what it cannot break (an include, a long literal).
+  ! awk 'length > 120 { print FILENAME ":" FNR ": longer than 120 columns"; found = 1 } END { exit !found }' \
+    "${sources[@]}"
+}
+
 normal() {
   bash scripts/build.sh -DLUMIVANE_WERROR=ON
   (cd build && ctest --output-on-failure -j"$(nproc)")
@@ -27,6 +38,7 @@ sanitized() {
   (cd build-asan && UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j"$(nproc)")
 }
 
+step formatting
 step normal
 step sanitized
 step bash scripts/fuzz.sh
