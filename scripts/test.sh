@@ -11,6 +11,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
+source scripts/test-trees.sh
 
 step() {
   local start=$SECONDS
@@ -27,18 +28,7 @@ formatting() {
     "${sources[@]}"
 }
 
-normal() {
-  bash scripts/build.sh -DLUMIVANE_WERROR=ON
-  (cd build && ctest --output-on-failure -j"$(nproc)")
-}
-
-sanitized() {
-  LUMIVANE_BUILD_DIR=build-asan bash scripts/build.sh -DLUMIVANE_SANITIZE=ON -DLUMIVANE_BENCHMARKS=OFF -DLUMIVANE_WERROR=ON
-  # A report from UBSan names where it happened.
-  (cd build-asan && UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j"$(nproc)")
-}
-
 step formatting
-step normal
-step sanitized
+step normal_tree
+step sanitized_tree
 step bash scripts/fuzz.sh

@@ -2,11 +2,11 @@
 // link closed, ignores the faults set for it, or logs calls other than as
 // they happened, so the program's error paths go untested.
 #include "SimUnit.h"
+#include "WaitFor.h"
 
 #include "platform/driver/DriverLibrary.h"
 
 #include <QProcess>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -69,13 +69,12 @@ TEST(UnitLink, AutomaticPowerOnAfterTheSetDelay)
 {
     SimUnit unit;
     unit.InitPlugged();
-    ASSERT_EQ(unit.Ctl({"auto-on", "0.3"}), 0);
+    ASSERT_EQ(unit.Ctl({"auto-on", "1"}), 0);
     ASSERT_EQ(drv::BulkOpen(), 0);
     ASSERT_EQ(drv::powerdownCmd(), 0);
     drv::BulkClose();
     EXPECT_NE(drv::BulkOpen(), 0);
-    QThread::msleep(400);
-    EXPECT_EQ(drv::BulkOpen(), 0);
+    EXPECT_TRUE(testsupport::WaitFor([] { return drv::BulkOpen() == 0; }));
     EXPECT_TRUE(unit.Status()["gps"].toBool());
 }
 
