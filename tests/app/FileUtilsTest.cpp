@@ -9,12 +9,12 @@
 #include "platform/desktop/PathParts.h"
 #include "platform/desktop/WindowFinder.h"
 
-#include <QDeadlineTimer>
+#include "WaitFor.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -147,9 +147,7 @@ TEST(ShellOpen, HandsTheWholePathToTheDesktopOpenerAskingItForX11)
     EXPECT_EQ(qgetenv("QT_QPA_PLATFORM"), ownPlatform) << "the hints are the opener's alone";
     EXPECT_FALSE(qEnvironmentVariableIsSet("GDK_BACKEND"));
 
-    QDeadlineTimer deadline(10000);
-    while (!QFile::exists(record) && !deadline.hasExpired())
-        QThread::msleep(10);
+    testsupport::WaitFor([&] { return QFile::exists(record); });
     QFile result(record);
     ASSERT_TRUE(result.open(QIODevice::ReadOnly));
     EXPECT_EQ(result.readAll(), "/opt/lumi vane/Lumivane.chm|x11|xcb|");

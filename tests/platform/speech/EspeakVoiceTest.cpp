@@ -1,12 +1,11 @@
 // Risk: the voice blocks the window while its engine or sound output is busy, keeps talking over a new phrase,
 // reads markup aloud, ignores the volume, or stops the program or falls silent unexplained when espeak-ng cannot start.
 #include "HeldSoundOutput.h"
+#include "WaitFor.h"
 
 #include "platform/speech/EspeakVoice.h"
 
-#include <QDeadlineTimer>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -52,9 +51,7 @@ private:
 
 void WaitUntilDone(const platform::Voice& voice)
 {
-    QDeadlineTimer deadline(20000);
-    while (voice.RunningState() == VoiceRunningState::Speaking && !deadline.hasExpired())
-        QThread::msleep(5);
+    testsupport::WaitFor([&] { return voice.RunningState() != VoiceRunningState::Speaking; }, 20000, 5);
     ASSERT_EQ(voice.RunningState(), VoiceRunningState::Done);
 }
 
