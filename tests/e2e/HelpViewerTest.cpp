@@ -201,7 +201,9 @@ TEST_P(HelpViewer, TheHelpKeyShowsTheHelpAndASelfUpdateClosesItBeforeInstalling)
     ASSERT_TRUE(WaitFor([&] { return HelpWindow().has_value(); }, kViewerStartMs))
         << "the viewer never showed the help";
     const std::optional<testsupport::ClientWindow> viewer = HelpWindow();
-    ASSERT_TRUE(platform::WindowExists(kHelpTitle)) << "the program does not recognise the viewer's window";
+    // A window manager takes the window over a moment after it appears.
+    ASSERT_TRUE(WaitFor([] { return platform::WindowExists(kHelpTitle); }, kViewerStartMs))
+        << "the program does not recognise the viewer's window";
     EXPECT_TRUE(viewer->Title.startsWith("xCHM")) << viewer->Title.toStdString();
     EXPECT_TRUE(viewer->Title.endsWith(": " + kHelpTitle)) << viewer->Title.toStdString();
     ASSERT_GT(viewer->Pid, 0);
