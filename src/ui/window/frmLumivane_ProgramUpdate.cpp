@@ -5,18 +5,14 @@
 
 #include "ui/window/ProgramVersion.h"
 
-#include "app/FileUtils.h"
 #include "app/Messages.h"
 #include "app/ProgramState.h"
 #include "app/UserInterface.h"
 #include "controls/QXProgress.h"
-#include "net/FileDownload.h"
 #include "net/HTTPClass.h"
-#include "ui/updates/Logging.h"
+#include "ui/updates/ProgramFileDownload.h"
 #include "ui/updates/ProgramUpdate.h"
 #include "ui/updates/UpdateScript.h"
-
-#include <QFile>
 
 namespace ui {
 namespace {
@@ -25,28 +21,6 @@ constexpr int kInstallSteps = 10;
 constexpr int kInstallStepPercent = 9;
 constexpr int kInstallStepMs = 250;
 constexpr int kInstalledPauseMs = 1000;
-
-// Downloads the entry's file under its "$" name, in place of any earlier
-// download; false when the old file stays or the new one is not received
-// whole. Dated files carry their listed date; a program is made executable.
-bool DownloadProgramFile(HTTPClass& http, const QString& serverPath, const QString& folder,
-                         const ProgramListEntry& entry)
-{
-    const QString local = updates::PathInFolder(folder, entry.LocalName);
-    if (!net::DownloadToFile(http, serverPath + u'/' + entry.FileName, local))
-        return false;
-    // A new program must be runnable once the script gives it its name.
-    if (updates::KindOfProgramFile(entry.FileName) == updates::ProgramFileKind::Program) {
-        QFile file(local);
-        if (!file.setPermissions(file.permissions() | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther)) {
-            qCWarning(lcUi, "Cannot make %s executable: %s", qUtf8Printable(local), qUtf8Printable(file.errorString()));
-            return false;
-        }
-    }
-    if (const std::optional<QDateTime> stamp = updates::DownloadedFileTime(entry))
-        SetFileModifiedTime(local, *stamp);
-    return true;
-}
 
 } // namespace
 
@@ -86,7 +60,7 @@ bool frmLumivane::DownloadAndInstallProgram()
             continue;
         }
         DownloadTotal = entry.Size;
-        if (!DownloadProgramFile(*HTTP, list.Path, location_.Folder, entry))
+        if (!updates::DownloadProgramFile(*HTTP, list.Path, location_.Folder, entry))
             result = false;
     }
 
