@@ -13,7 +13,10 @@ function(lumivane_register_cases TARGET)
     set(C_TIMEOUT 300)
   endif()
   if(LUMIVANE_SANITIZE)
+    # Qt's libraries have no frame pointers: only the full unwinder records
+    # a leak's whole stack, which the suppressions need to name its library.
     list(APPEND C_ENVIRONMENT
+      ASAN_OPTIONS=fast_unwind_on_malloc=0
       LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/LeakSanitizer.supp:print_suppressions=0)
   endif()
 
