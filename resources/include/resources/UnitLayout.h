@@ -4,6 +4,7 @@
 // and places its controls with them, so the two cannot drift apart.
 
 #include <array>
+#include <cstddef>
 
 namespace resources {
 
@@ -44,9 +45,15 @@ inline constexpr std::array<UnitButton, kButtonCount> kUnitButtons{
     UnitButton::PowerOff,   UnitButton::Help,     UnitButton::CheckForUpdates,
 };
 
+// Where `button` stands in a table of the buttons.
+constexpr size_t ButtonIndex(UnitButton button)
+{
+    return static_cast<size_t>(button) - 1;
+}
+
 constexpr const ButtonRect& RectOf(UnitButton button)
 {
-    return kButtonRects[static_cast<int>(button) - 1];
+    return kButtonRects[ButtonIndex(button)];
 }
 
 inline constexpr int kWelcomeWidth = 228;

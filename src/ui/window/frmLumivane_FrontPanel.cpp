@@ -17,14 +17,9 @@ constexpr int16_t kLeftButton = 1;
 // The help button stays drawn pressed while the viewer starts.
 constexpr int kHelpPauseMs = 500;
 
+using resources::ButtonIndex;
 using resources::kUnitButtons;
 using resources::UnitButton;
-
-// Element n - 1 of a table of the buttons is button n.
-size_t ButtonIndex(UnitButton button)
-{
-    return static_cast<size_t>(button) - 1;
-}
 
 } // namespace
 
