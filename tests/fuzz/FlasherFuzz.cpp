@@ -1,6 +1,7 @@
 // Risk: a hostile package table (any block, position or length) crashes the
 // flasher, overflows its block or progress arithmetic, or ends as a success
 // the user was told had failed, or as a failure nobody was told of.
+#include "CheckedBar.h"
 #include "FuzzInput.h"
 
 #include "UnitState.h"
@@ -26,15 +27,6 @@ public:
     {
         ++shownMessages;
         return kCancel;
-    }
-};
-
-class CheckedBar final : public ProgressBar {
-public:
-    void SetValue(int32_t percent) override
-    {
-        if (percent < 0 || percent > 100)
-            fuzz::Fail(QStringLiteral("the bar was set to %1 %").arg(percent));
     }
 };
 
@@ -69,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QString path = fuzz::WriteInput(QStringLiteral("FW_EN.fyx"), data, size);
     const usbMessageHandler::FlashTarget target{.UnitLanguageIndex = 0, .FwMajor = HeaderMajor(data, size)};
-    CheckedBar bar;
+    fuzz::CheckedBar bar;
     shownMessages = 0;
 
     const bool flashed = usbMessageHandler::FlashFirmware(path, target, false, bar, [] {});

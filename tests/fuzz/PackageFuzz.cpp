@@ -1,22 +1,10 @@
 // Risk: a damaged or hostile package crashes the reader or its CRC check, or
 // drives the progress bar outside its range.
+#include "CheckedBar.h"
 #include "FuzzInput.h"
 
 #include "app/NumberText.h"
 #include "package/FYXclass.h"
-
-namespace {
-
-class CheckedBar : public ProgressBar {
-public:
-    void SetValue(int32_t percent) override
-    {
-        if (percent < 0 || percent > 100)
-            fuzz::Fail(QStringLiteral("the bar was set to %1 %").arg(percent));
-    }
-};
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -33,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         length += package.FileLen(index);
     int64_t done = 0;
     int64_t total = RoundToInt64(static_cast<double>(length) * 1.1);
-    CheckedBar bar;
+    fuzz::CheckedBar bar;
     // Every member, and the numbers just outside the table.
     for (int16_t index = 0; index <= package.FileCount() + 1; ++index)
         package.CheckCRC(index, bar, done, total);
