@@ -13,7 +13,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libx11-dev
   xvfb xauth x11-utils x11-apps
-  openbox
+  openbox i3-wm
   weston xwayland qt6-wayland
   xchm
   clang libclang-rt-14-dev clang-format

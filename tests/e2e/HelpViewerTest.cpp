@@ -158,7 +158,7 @@ protected:
         QProcessEnvironment environment = OwnHome(root.path());
         environment.insert("DISPLAY", QString::fromLatin1(x->DisplayName()));
         if (GetParam()) {
-            ASSERT_TRUE(x->StartWindowManager(environment));
+            ASSERT_TRUE(x->StartWindowManager(QStringLiteral("openbox"), environment));
         }
         ASSERT_EQ(RunChmViewerSetUp(environment), 0);
         swap = std::make_unique<EnvironmentSwap>(environment);

@@ -1,5 +1,6 @@
 // Risk: in a Wayland session the program's window becomes a Wayland surface (the key colour shows around the outline
-// and the X11 services miss it), or the help viewer opens where the window finder cannot see it.
+// and the X11 services miss it), a compositor that ignores the X shape shows black around the outline, or the help
+// viewer opens where the window finder cannot see it.
 #include "DesktopHome.h"
 #include "SimUnit.h"
 #include "WaitFor.h"
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 
@@ -64,6 +66,35 @@ double ShareShown(const QImage& shot, const QImage& picture, const QRect& window
         }
     }
     return inside > 0 ? double(shown) / inside : 0;
+}
+
+// The desktop's colour, or that colour darkened by the compositor's shadow:
+// every channel scaled alike, by no more than the darkest shadow.
+bool DesktopOrItsShadow(QRgb seen)
+{
+    constexpr QRgb kDesktop = testsupport::kWestonDesktopColour;
+    constexpr double kDarkestShadow = 0.4;
+    constexpr int kTolerance = 3;
+    // Blue is the desktop's brightest channel.
+    const double share = double(qBlue(seen)) / qBlue(kDesktop);
+    return share >= kDarkestShadow && share <= 1.0 && std::abs(qRed(seen) - qRed(kDesktop) * share) <= kTolerance
+           && std::abs(qGreen(seen) - qGreen(kDesktop) * share) <= kTolerance;
+}
+
+// The pixels of the shot where the window lies but its picture is outside the
+// outline, that show something other than the desktop or its shadow.
+int ForeignPixelsOutsideTheOutline(const QImage& shot, const QImage& picture, const QRect& window)
+{
+    const QRgb key = picture.pixel(0, 0);
+    int foreign = 0;
+    for (int y = 0; y < std::min(picture.height(), window.height()); ++y) {
+        for (int x = 0; x < std::min(picture.width(), window.width()); ++x) {
+            const QPoint onScreen = window.topLeft() + QPoint(x, y);
+            if (picture.pixel(x, y) == key && shot.rect().contains(onScreen))
+                foreign += !DesktopOrItsShadow(shot.pixel(onScreen));
+        }
+    }
+    return foreign;
 }
 
 // The real program on a private weston with XWayland, started as a Wayland
@@ -139,7 +170,7 @@ protected:
     QProcess program;
 };
 
-TEST_F(WaylandSession, TheProgramRunsThroughXWaylandAndItsOutlineShowsWithoutTheKeyColour)
+TEST_F(WaylandSession, TheProgramRunsThroughXWaylandAndTheDesktopShowsAroundItsOutline)
 {
     const QImage picture = QImage(QString::fromLatin1(resources::kUnitPicture)).convertToFormat(QImage::Format_RGB32);
     ASSERT_FALSE(picture.isNull());
@@ -166,6 +197,11 @@ TEST_F(WaylandSession, TheProgramRunsThroughXWaylandAndItsOutlineShowsWithoutThe
     if (const QString folder = qEnvironmentVariable("LUMIVANE_SCREEN_PNG_DIR"); !folder.isEmpty())
         lastShot.save(folder + QStringLiteral("/wayland-session.png"));
     EXPECT_GE(shown, kShownShare) << "the unit's picture did not reach the screen";
+    // weston draws the window's whole buffer, whatever its X shape.
+    const std::optional<testsupport::ClientWindow> window = MainWindow();
+    ASSERT_TRUE(window.has_value());
+    EXPECT_EQ(ForeignPixelsOutsideTheOutline(lastShot, picture, window->Geometry), 0)
+        << "outside the outline the desktop does not show";
     ASSERT_FALSE(keyPixels.isEmpty()) << "no screenshot was taken";
     EXPECT_EQ(*std::max_element(keyPixels.begin(), keyPixels.end()), 0)
         << "key-colour pixels in the shots: " << ::testing::PrintToString(keyPixels.toVector());

@@ -137,6 +137,35 @@ QImage CaptureScreen()
     return image;
 }
 
+QImage WindowPixels(const QWidget& window)
+{
+    const DisplayHandle display(XOpenDisplay(nullptr));
+    if (!display)
+        return {};
+    const auto id = static_cast<Window>(window.winId());
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display.get(), id, &attributes))
+        return {};
+    XImage* shot = XGetImage(display.get(), id, 0, 0, static_cast<unsigned>(attributes.width),
+                             static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    if (!shot)
+        return {};
+    // A 32-bit visual keeps its alpha in the bits its colour masks leave.
+    const unsigned long colourBits = shot->red_mask | shot->green_mask | shot->blue_mask;
+    const unsigned long alphaMask = attributes.depth == 32 ? 0xFFFFFFFFUL & ~colourBits : 0;
+    QImage image(shot->width, shot->height, QImage::Format_ARGB32);
+    for (int y = 0; y < shot->height; ++y) {
+        auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < shot->width; ++x) {
+            const unsigned long pixel = XGetPixel(shot, x, y);
+            const QRgb colour = FromPixel(pixel, shot->red_mask, shot->green_mask, shot->blue_mask);
+            out[x] = qRgba(qRed(colour), qGreen(colour), qBlue(colour), alphaMask ? Channel(pixel, alphaMask) : 255);
+        }
+    }
+    XDestroyImage(shot);
+    return image;
+}
+
 QImage CaptureScreenWithXwd()
 {
     QProcess xwd;
@@ -151,12 +180,17 @@ QRect ScreenRectOf(const QWidget& window)
     const DisplayHandle display(XOpenDisplay(nullptr));
     if (!display)
         return {};
+    const auto id = static_cast<Window>(window.winId());
     int x = 0;
     int y = 0;
     Window child = 0;
-    XTranslateCoordinates(display.get(), static_cast<Window>(window.winId()), DefaultRootWindow(display.get()), 0, 0,
-                          &x, &y, &child);
-    return QRect(QPoint(x, y), window.size());
+    XWindowAttributes attributes{};
+    if (!XTranslateCoordinates(display.get(), id, DefaultRootWindow(display.get()), 0, 0, &x, &y, &child)
+        || !XGetWindowAttributes(display.get(), id, &attributes))
+        return {};
+    // The server's size, not the widget's: a window manager may have given
+    // the window another.
+    return QRect(x, y, attributes.width, attributes.height);
 }
 
 ::testing::AssertionResult SameImage(const QImage& shown, const QImage& expected, const QRegion& mask)

@@ -18,7 +18,11 @@ QImage CaptureScreen();
 // The whole screen as `xwd -root` writes it; a null image when xwd fails.
 QImage CaptureScreenWithXwd();
 
-// The window's inner area on the screen, as the X server places it.
+// The window's own pixels as the X server holds them for a compositor, with
+// their alpha where the window's visual has one (opaque otherwise).
+QImage WindowPixels(const QWidget& window);
+
+// The window's inner area on the screen, as the X server places and sizes it.
 QRect ScreenRectOf(const QWidget& window);
 
 // Whether `shown` (a piece of the screen) matches `expected` pixel by pixel,

@@ -2,6 +2,7 @@
 
 #include "ServerProcess.h"
 #include "WaitFor.h"
+#include "XServer.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,20 +18,36 @@ const QString kSocket = QStringLiteral("lumivane-test");
 
 } // namespace
 
-Weston::Weston(QSize screen)
+Weston::Weston(QSize screen, WestonBackend backend)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime_.path());
     for (const char* name : {"WAYLAND_DISPLAY", "WAYLAND_SOCKET", "DISPLAY"})
         environment.remove(QString::fromLatin1(name));
+    QString backendModule = QStringLiteral("headless-backend.so");
+    if (backend == WestonBackend::Nested) {
+        nestedIn_ = std::make_unique<XServer>(screen);
+        if (!nestedIn_->IsRunning())
+            return;
+        environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(nestedIn_->DisplayName()));
+        backendModule = QStringLiteral("x11-backend.so");
+    }
+    const QString config = runtime_.filePath(QStringLiteral("weston.ini"));
+    QFile configFile(config);
+    if (!configFile.open(QIODevice::WriteOnly))
+        return;
+    configFile.write(QStringLiteral("[shell]\nbackground-color=0x%1\npanel-position=none\n")
+                         .arg(kWestonDesktopColour, 8, 16, QLatin1Char('0'))
+                         .toLatin1());
+    configFile.close();
     weston_.setProcessEnvironment(environment);
     weston_.setStandardOutputFile(QProcess::nullDevice());
     weston_.setStandardErrorFile(QProcess::nullDevice());
     // XWayland ends with weston (it runs with -terminate).
     EndWithThisProcess(weston_);
     weston_.start(QStringLiteral("weston"),
-                  {QStringLiteral("--backend=headless-backend.so"), QStringLiteral("--use-pixman"),
-                   QStringLiteral("--xwayland"), QStringLiteral("--debug"), QStringLiteral("--no-config"),
+                  {QStringLiteral("--backend=") + backendModule, QStringLiteral("--use-pixman"),
+                   QStringLiteral("--xwayland"), QStringLiteral("--debug"), QStringLiteral("--config=") + config,
                    QStringLiteral("--socket=") + kSocket, QStringLiteral("--log=") + runtime_.filePath("weston.log"),
                    QStringLiteral("--width=%1").arg(screen.width()),
                    QStringLiteral("--height=%1").arg(screen.height())});
@@ -54,6 +71,7 @@ Weston::Weston(QSize screen)
 Weston::~Weston()
 {
     EndServer(weston_, kEndTimeoutMs);
+    nestedIn_.reset();
 }
 
 QString Weston::Log() const

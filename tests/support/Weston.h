@@ -1,10 +1,11 @@
 #pragma once
-// A private Wayland compositor for one test: weston with its headless backend
-// and pixman renderer, XWayland for X11 clients, and its debug protocol (which
-// lets weston-screenshooter read the screen), in a runtime folder of its own.
-// It ends with the test process.
+// A private Wayland compositor for one test: weston with its pixman renderer,
+// XWayland for X11 clients, and its debug protocol (which lets
+// weston-screenshooter read the screen), in a runtime folder of its own, with
+// a desktop of one known colour and no panel. It ends with the test process.
 
 #include <QByteArray>
+#include <QColor>
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -12,11 +13,23 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <memory>
+
 namespace testsupport {
+
+class XServer;
+
+// What weston draws where no window is.
+inline constexpr QRgb kWestonDesktopColour = 0xFF3070C0;
+
+// Headless: no input devices, so a pointer warp ends XWayland. Nested: weston
+// shows its screen as a window on a private Xvfb, whose pointer and keyboard
+// become the session's.
+enum class WestonBackend { Headless, Nested };
 
 class Weston {
 public:
-    explicit Weston(QSize screen);
+    explicit Weston(QSize screen, WestonBackend backend = WestonBackend::Headless);
     ~Weston();
     Weston(const Weston&) = delete;
     Weston& operator=(const Weston&) = delete;
@@ -38,6 +51,7 @@ public:
     QImage Screenshot() const;
 
 private:
+    std::unique_ptr<XServer> nestedIn_;
     QTemporaryDir runtime_;
     QProcess weston_;
     QByteArray xDisplay_;

@@ -138,13 +138,26 @@ XServer::~XServer()
     EndServer(xvfb_);
 }
 
-bool XServer::StartWindowManager(QProcessEnvironment environment)
+bool XServer::StartWindowManager(const QString& manager, QProcessEnvironment environment)
 {
+    QStringList arguments;
+    if (manager == QStringLiteral("openbox")) {
+        arguments = {QStringLiteral("--sm-disable")};
+    } else if (manager == QStringLiteral("i3")) {
+        // A configuration of its own skips i3's first-run wizard and its bar.
+        const QString config = windowManagerConfig_.filePath(QStringLiteral("i3.conf"));
+        QFile file(config);
+        if (!file.open(QIODevice::WriteOnly) || file.write("font pango:monospace 8\n") < 0)
+            return false;
+        arguments = {QStringLiteral("-c"), config};
+    } else {
+        return false;
+    }
     environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display_));
     windowManager_.setProcessEnvironment(environment);
     windowManager_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     EndWithThisProcess(windowManager_);
-    windowManager_.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+    windowManager_.start(manager, arguments);
     return windowManager_.waitForStarted(kStartTimeoutMs)
            && WaitFor([&] { return WindowManagerRuns(display_); }, kStartTimeoutMs);
 }
@@ -201,6 +214,14 @@ void SendClick(const QByteArray& display, unsigned long window, QPoint point)
             event.xbutton.state = press ? 0 : Button1Mask;
             XSendEvent(x, window, True, press ? ButtonPressMask : ButtonReleaseMask, &event);
         }
+        return true;
+    });
+}
+
+void MoveWindowTo(const QByteArray& display, unsigned long window, QPoint place)
+{
+    WithDisplay<bool>(display, false, [&](Display* x) {
+        XMoveWindow(x, window, place.x(), place.y());
         return true;
     });
 }

@@ -1,7 +1,8 @@
 #pragma once
 // A private X server (Xvfb) for one test, optionally managed by Debian's
-// openbox, so the windows a test opens touch nobody else's desktop. The
-// processes showing windows on it are ended with it.
+// openbox (stacking) or i3 (tiling), so the windows a test opens touch
+// nobody else's desktop. The processes showing windows on it are ended with
+// it.
 
 #include <QByteArray>
 #include <QList>
@@ -11,6 +12,7 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <QTemporaryDir>
 
 namespace testsupport {
 
@@ -35,6 +37,10 @@ void EndClientsOn(const QByteArray& display, const QList<qint64>& keep);
 // server has no pointer to move, as under a headless compositor).
 void SendClick(const QByteArray& display, unsigned long window, QPoint point);
 
+// Moves the window to `place` on the root window from a connection of its own,
+// as a user moving it through the window manager (or another program) does.
+void MoveWindowTo(const QByteArray& display, unsigned long window, QPoint place);
+
 class XServer {
 public:
     explicit XServer(QSize screen = QSize(320, 240));
@@ -46,9 +52,10 @@ public:
     // ":N", for DISPLAY.
     QByteArray DisplayName() const { return display_; }
 
-    // Starts openbox on the server with `environment` (DISPLAY is set here)
-    // and waits until it manages windows. False when it did not come up.
-    bool StartWindowManager(QProcessEnvironment environment);
+    // Starts the window manager ("openbox" or "i3") on the server with
+    // `environment` (DISPLAY is set here) and waits until it manages windows.
+    // False when it did not come up.
+    bool StartWindowManager(const QString& manager, QProcessEnvironment environment);
 
     // Every titled window on the server, framed or not.
     QList<ClientWindow> Windows() const;
@@ -59,6 +66,7 @@ public:
 private:
     QProcess xvfb_;
     QProcess windowManager_;
+    QTemporaryDir windowManagerConfig_;
     QByteArray display_;
 };
 

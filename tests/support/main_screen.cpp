@@ -1,9 +1,12 @@
-// Entry point of the screen suites: a private X server of 1024 x 768 at 24
-// bits and 96 dpi, managed by openbox when LUMIVANE_SCREEN_WM says so (empty
-// or "none": no window manager), and a QApplication on it through the xcb
-// platform, so the tests see what reaches a screen.
+// Entry point of the screen suites: a QApplication on the xcb platform, so the
+// tests see what reaches a screen, on the display LUMIVANE_SCREEN_WM names:
+// a private X server of 1024 x 768 at 24 bits and 96 dpi, bare (empty or
+// "none") or managed by "openbox" or "i3"; or "weston", a private weston
+// with a pointer and keyboard, whose XWayland serves the program as a Wayland
+// session does.
 
 #include "ThreadsAtExit.h"
+#include "Weston.h"
 #include "XServer.h"
 
 #include <QApplication>
@@ -12,6 +15,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
+
+namespace {
+
+constexpr QSize kScreen(1024, 768);
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -19,20 +29,32 @@ int main(int argc, char** argv)
     // CTest lists the cases at build time; that needs no X server.
     if (GTEST_FLAG_GET(list_tests))
         return RUN_ALL_TESTS();
-    testsupport::XServer server(QSize(1024, 768));
-    if (!server.IsRunning()) {
-        std::fprintf(stderr, "screen tests: Xvfb did not start\n");
-        return 1;
-    }
     const QString windowManager = qEnvironmentVariable("LUMIVANE_SCREEN_WM");
-    if (!windowManager.isEmpty() && windowManager != QStringLiteral("none")) {
-        if (windowManager != QStringLiteral("openbox")
-            || !server.StartWindowManager(QProcessEnvironment::systemEnvironment())) {
+    std::unique_ptr<testsupport::XServer> server;
+    std::unique_ptr<testsupport::Weston> weston;
+    QByteArray display;
+    if (windowManager == QStringLiteral("weston")) {
+        // A seat of its own: the program warps the pointer.
+        weston = std::make_unique<testsupport::Weston>(kScreen, testsupport::WestonBackend::Nested);
+        if (!weston->IsRunning()) {
+            std::fprintf(stderr, "screen tests: weston did not start:\n%s\n", qPrintable(weston->Log()));
+            return 1;
+        }
+        display = weston->XDisplay();
+    } else {
+        server = std::make_unique<testsupport::XServer>(kScreen);
+        if (!server->IsRunning()) {
+            std::fprintf(stderr, "screen tests: Xvfb did not start\n");
+            return 1;
+        }
+        if (!windowManager.isEmpty() && windowManager != QStringLiteral("none")
+            && !server->StartWindowManager(windowManager, QProcessEnvironment::systemEnvironment())) {
             std::fprintf(stderr, "screen tests: the window manager %s did not start\n", qPrintable(windowManager));
             return 1;
         }
+        display = server->DisplayName();
     }
-    qputenv("DISPLAY", server.DisplayName());
+    qputenv("DISPLAY", display);
     qputenv("QT_QPA_PLATFORM", "xcb");
     int status = 0;
     {

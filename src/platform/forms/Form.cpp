@@ -1,6 +1,7 @@
 #include "platform/forms/Form.h"
 
 #include "platform/core/MessageLoop.h"
+#include "platform/core/TickCount.h"
 #include "platform/forms/NativeWindow.h"
 #include "platform/forms/Twips.h"
 
@@ -8,6 +9,8 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QMouseEvent>
+#include <QMoveEvent>
+#include <QPainter>
 #include <QShowEvent>
 #include <QWindow>
 
@@ -127,22 +130,22 @@ void Form::Hide()
 
 double Form::Left() const
 {
-    return TwipsFromPixelsX(frameGeometry().x());
+    return TwipsFromPixelsX(OuterRect().x());
 }
 
 double Form::Top() const
 {
-    return TwipsFromPixelsY(frameGeometry().y());
+    return TwipsFromPixelsY(OuterRect().y());
 }
 
 double Form::Width() const
 {
-    return TwipsFromPixelsX(frameGeometry().width());
+    return TwipsFromPixelsX(OuterRect().width());
 }
 
 double Form::Height() const
 {
-    return TwipsFromPixelsY(frameGeometry().height());
+    return TwipsFromPixelsY(OuterRect().height());
 }
 
 void Form::SetWidth(double twips)
@@ -160,7 +163,16 @@ void Form::SetHeight(double twips)
 void Form::Move(double left, double top)
 {
     Load();
-    move(PixelsFromTwipsX(left), PixelsFromTwipsY(top));
+    const QPoint place(PixelsFromTwipsX(left), PixelsFromTwipsY(top));
+    if (border_ != FormBorder::None) {
+        move(place);
+        return;
+    }
+    // The inner area's place, which also asks the manager to keep it there
+    // (static gravity) rather than to put its own frame there.
+    setGeometry(QRect(place, size()));
+    if (const QWindow* window = windowHandle(); !window || !window->isExposed())
+        placement_.Ask(place);
 }
 
 double Form::ScaleWidth() const
@@ -199,6 +211,7 @@ void Form::SetBorderStyle(FormBorder border)
 {
     border_ = border;
     const bool wasVisible = isVisible();
+    setAttribute(Qt::WA_TranslucentBackground, border == FormBorder::None);
     switch (border) {
     case FormBorder::None:
         setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
@@ -243,6 +256,7 @@ void Form::BeginWindowDrag()
     // With no button held the drag would end at once.
     if (QGuiApplication::mouseButtons() == Qt::NoButton)
         return;
+    placement_.UserMoves();
     if (QWindow* window = windowHandle(); window && window->startSystemMove())
         return;
     if (!findChild<QObject*>(ManualWindowDrag::kName, Qt::FindDirectChildrenOnly))
@@ -272,6 +286,7 @@ void Form::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     if (event->spontaneous())
         return;
+    windowHandle()->installEventFilter(this);
     UseScreenColormap(*this);
     if (HasFixedBorder())
         DeclareFixedBox(*this);
@@ -284,20 +299,54 @@ void Form::hideEvent(QHideEvent* event)
         EndModalWait();
 }
 
+bool Form::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed())
+        placement_.Shown(GetTickCount());
+    return QWidget::eventFilter(watched, event);
+}
+
+void Form::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    if (border_ != FormBorder::None || !event->spontaneous())
+        return;
+    if (const std::optional<QPoint> again = placement_.Placed(geometry().topLeft(), GetTickCount()))
+        setGeometry(QRect(*again, size()));
+}
+
+void Form::paintEvent(QPaintEvent* event)
+{
+    // With an alpha visual nothing fills the background by itself.
+    if (testAttribute(Qt::WA_TranslucentBackground)) {
+        QPainter painter(this);
+        painter.fillRect(event->rect(), palette().window());
+    }
+}
+
 bool Form::HasFixedBorder() const
 {
     return border_ == FormBorder::FixedDialog || border_ == FormBorder::FixedToolWindow;
 }
 
+QRect Form::OuterRect() const
+{
+    if (border_ != FormBorder::None)
+        return frameGeometry();
+    return geometry().translated(-placement_.Offset());
+}
+
 QSize Form::FrameExtra() const
 {
-    return frameGeometry().size() - size();
+    return OuterRect().size() - size();
 }
 
 void Form::ApplyClientSize(QSize size)
 {
     size = size.expandedTo(QSize(0, 0));
-    if (HasFixedBorder()) {
+    // Only a sizable border lets the user resize: every other form tells the
+    // window manager that its size is fixed, so a tiling manager floats it.
+    if (border_ != FormBorder::Sizable) {
         setFixedSize(size);
     } else {
         setMinimumSize(0, 0);

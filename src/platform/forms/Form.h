@@ -4,8 +4,18 @@
 // the first change of its position, size or caption, or when shown. Unload
 // runs Form_Unload, which may cancel; the close box unloads too. Positions
 // and sizes are twips of the outer window; children are placed in pixels.
+//
+// A borderless form is its own outer window: a frame or shadow that a window
+// manager or compositor puts around it is not part of its position or size.
+// Where the manager first shows it elsewhere than Move asked (as a tiling
+// manager floating it may), it is asked again; where the manager insists,
+// the difference is taken out of Left and Top, so that a position read and
+// given to Move again puts it back in the same place. It has a visual with
+// alpha, so that a compositor drawing the whole window, whatever its region,
+// shows the desktop outside the region.
 
 #include "platform/forms/MouseInput.h"
+#include "platform/forms/WindowPlacement.h"
 
 #include <QList>
 #include <QPointer>
@@ -89,9 +99,15 @@ protected:
     // mapped.
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    // Sees the native window first show.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     bool HasFixedBorder() const;
+    // The outer window on the screen, in pixels.
+    QRect OuterRect() const;
     QSize FrameExtra() const;
     void ApplyClientSize(QSize size);
     void EndModalWait();
@@ -101,6 +117,8 @@ private:
     MousePointer pointer_ = MousePointer::Default;
     std::optional<QCursor> mouseIcon_;
     QPointer<QEventLoop> modalLoop_;
+    // A borderless form's place as Move asked it and the window manager kept it.
+    WindowPlacement placement_;
 };
 
 } // namespace platform

@@ -66,7 +66,6 @@ frmLumivane::frmLumivane(ProgramLocation location, VoiceFactory makeVoice, QWidg
     , makeVoice_(std::move(makeVoice))
 {
     setObjectName(QStringLiteral("frmLumivane"));
-    SetBorderStyle(platform::FormBorder::None);
     setWindowTitle(QStringLiteral("Lumivane"));
     setWindowIcon(ProgramIcon());
 
@@ -102,6 +101,7 @@ frmLumivane::frmLumivane(ProgramLocation location, VoiceFactory makeVoice, QWidg
 
     // As designed: the window shows the whole picture until it is shaped.
     resize(picLumivane->size());
+    SetBorderStyle(platform::FormBorder::None);
 }
 
 frmLumivane::~frmLumivane() = default;
