@@ -18,7 +18,7 @@ int main(int argc, char** argv)
     std::unique_ptr<ui::frmLumivane> mainWindow = ui::StartProgram();
     if (!mainWindow)
         return 0;
-    // Log-out or a terminal's Ctrl+C closes the main window as its close box would.
-    platform::OnTerminationRequest([&mainWindow] { mainWindow->Unload(); });
+    // Log-out or a terminal's Ctrl+C ends the program in good order.
+    platform::OnTerminationRequest([&mainWindow] { mainWindow->EndSession(); });
     return app.exec();
 }

@@ -3,9 +3,11 @@
 #include "ScreenCapture.h"
 #include "UpdateRunTest.h"
 #include "WaitFor.h"
+#include "XServer.h"
 
 #include "app/ProgramState.h"
 #include "platform/forms/PictureBox.h"
+#include "platform/forms/WindowPlacement.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -100,6 +102,35 @@ TEST_F(WindowPlacementOnScreen, AfterASelfUpdateTheProgramStartsWhereItEnded)
     ResetProgramState();
     StartWindow();
     EXPECT_TRUE(LiesAt(Collapsed()));
+}
+
+TEST_F(WindowPlacementOnScreen, AWindowTheUserMovedStartsWhereTheSessionLeftIt)
+{
+    if (qEnvironmentVariable("LUMIVANE_SCREEN_WM") == QStringLiteral("weston"))
+        GTEST_SKIP() << "weston moves a shown X window only when the user drags it";
+    WriteSettingsAtSavedPlace();
+    StartAndComplete();
+    ASSERT_TRUE(LiesAt(Collapsed()));
+    // Well after it showed, the user moves it through the window manager.
+    AdvanceClock(platform::WindowPlacement::kSettleMs + 1);
+    const QRect moved(kSavedPlace + QPoint(120, 90), kCollapsedSize);
+    // A manager still taking the window over may place it by its own rules
+    // instead, so the move is repeated until it holds.
+    ASSERT_TRUE(testsupport::WaitFor(
+        [&] {
+            testsupport::MoveWindowTo(qgetenv("DISPLAY"), form->winId(), moved.topLeft());
+            QCoreApplication::processEvents();
+            return ScreenRectOf(*form) == moved && form->geometry() == moved;
+        },
+        10000, 200))
+        << "the window lies at " << ScreenRectOf(*form).x() << "," << ScreenRectOf(*form).y();
+
+    form->EndSession();
+    ASSERT_EQ(endings, QList<int>{0});
+    form.reset();
+    ResetProgramState();
+    StartWindow();
+    EXPECT_TRUE(LiesAt(moved));
 }
 
 } // namespace

@@ -201,19 +201,38 @@ void frmLumivane::tmrMisc_Timer()
     }
 }
 
+void frmLumivane::EndSession()
+{
+    SaveSettingsFile();
+    Unload();
+}
+
 void frmLumivane::Form_Unload(bool& cancel)
 {
     (void)cancel;
     // A yield may re-arm a timer (a poll or a slider under way), so every
     // pass stops both again before the objects go.
     for (int pass = 0; pass < kUnloadPasses; ++pass) {
-        tmrBattery->SetInterval(0);
-        tmrBattery->SetEnabled(false);
-        tmrMisc->SetInterval(0);
-        tmrMisc->SetEnabled(false);
+        StopTimers();
         platform::Sleep(unloadPassPauseMs_);
         platform::DoEvents();
     }
+    // Nothing is saved here: power-off and the session's end save before they
+    // unload.
+    ReleaseAndEnd();
+}
+
+void frmLumivane::StopTimers()
+{
+    for (platform::Timer* timer : {tmrBattery, tmrMisc}) {
+        timer->SetInterval(0);
+        timer->SetEnabled(false);
+    }
+}
+
+void frmLumivane::ReleaseAndEnd()
+{
+    StopTimers();
     LCD.reset();
     HTTP.reset();
     ReleaseCustomMessage();
@@ -221,8 +240,7 @@ void frmLumivane::Form_Unload(bool& cancel)
         Speech.reset();
         SpeechAvailable = false;
     }
-    // Nothing is saved here: power-off saves before it unloads. Any message
-    // window or dialog still loaded ends with the program.
+    // Any message window or dialog still loaded ends with the program.
     platform::EndProgram(0);
 }
 

@@ -50,6 +50,10 @@ public:
     frmLumivane(ProgramLocation location, VoiceFactory makeVoice, QWidget* parent = nullptr);
     ~frmLumivane() override;
 
+    // The desktop session ends (log-out, a terminal's Ctrl+C): the settings
+    // are kept, the window's place with them, and the window unloads.
+    void EndSession();
+
 protected:
     // ---- Start-up, window shape and shut-down (frmLumivane.cpp) ----------
     void Form_Load() override;
@@ -63,6 +67,10 @@ private:
     // picDepressed, its picture read at the first use.
     const platform::PictureBox& DepressedPicture();
     void tmrMisc_Timer();
+    void StopTimers();
+    // Releases the window's objects and ends the program: the end of both
+    // the unload and the self-update.
+    void ReleaseAndEnd();
     QString SettingsPath() const;
     // Saves the settings with the window's position when it is in its normal
     // state (neither minimised nor maximised).

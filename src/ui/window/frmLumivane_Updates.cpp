@@ -20,7 +20,6 @@
 #include "device/UsbMessageHandler.h"
 #include "lcd/LCDclass.h"
 #include "net/HTTPClass.h"
-#include "platform/core/EndProgram.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/MessageLoop.h"
 #include "platform/desktop/OpenDialog.h"
@@ -134,17 +133,7 @@ void frmLumivane::OfferAndInstallProgramUpdate()
     CollapseWindow();
     Busy = true;
     SaveSettingsFile();
-    for (platform::Timer* timer : {tmrBattery, tmrMisc}) {
-        timer->SetInterval(0);
-        timer->SetEnabled(false);
-    }
-    LCD.reset();
-    HTTP.reset();
-    if (SpeechAvailable) {
-        Speech.reset();
-        SpeechAvailable = false;
-    }
-    platform::EndProgram(0);
+    ReleaseAndEnd();
 }
 
 void frmLumivane::UpdateFirmware(const QString& offlineNote)
