@@ -19,6 +19,7 @@ packages=(
   clang libclang-rt-14-dev clang-format
   xdotool
   xdg-utils
+  desktop-file-utils appstream libglib2.0-bin
   file
   fonts-liberation2
   fp-utils

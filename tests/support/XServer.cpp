@@ -198,6 +198,22 @@ void EndClientsOn(const QByteArray& display, const QList<qint64>& keep)
     }
 }
 
+QStringList WindowClassOf(const QByteArray& display, unsigned long window)
+{
+    return WithDisplay<QStringList>(display, {}, [window](Display* x) {
+        // Two strings, each ending in a null byte.
+        QByteArray names = Property(x, window, "WM_CLASS", XA_STRING);
+        if (names.endsWith('\0'))
+            names.chop(1);
+        QStringList found;
+        if (!names.isEmpty()) {
+            for (const QByteArray& name : names.split('\0'))
+                found.append(QString::fromLatin1(name));
+        }
+        return found;
+    });
+}
+
 void SendClick(const QByteArray& display, unsigned long window, QPoint point)
 {
     WithDisplay<bool>(display, false, [&](Display* x) {

@@ -12,6 +12,7 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 namespace testsupport {
@@ -32,6 +33,9 @@ QList<ClientWindow> WindowsOn(const QByteArray& display);
 // Ends the processes that show windows on the X server at `display`, but
 // those in `keep`.
 void EndClientsOn(const QByteArray& display, const QList<qint64>& keep);
+
+// The window's WM_CLASS, its instance and class names; empty when it has none.
+QStringList WindowClassOf(const QByteArray& display, unsigned long window);
 
 // A left click at `point` inside the window, sent to it as X events (where the
 // server has no pointer to move, as under a headless compositor).
