@@ -4,6 +4,8 @@
 // languages and the two update lists. What only the main window uses is the
 // window's own.
 
+#include "app/Version.h"
+
 #include <QList>
 #include <QString>
 
@@ -27,9 +29,7 @@ struct FirmwareListEntry {
     QString Extension;
     QString LocalName; // "$" + BaseName + "." + Extension
     QString VersionText;
-    int32_t Major = 0;
-    int32_t Minor = 0;
-    int32_t Build = 0;
+    Version VersionNumber; // read from VersionText
     QString Date;
     int32_t Size = 0;
     QString Notes; // note lines, each followed by CR LF
@@ -45,9 +45,7 @@ struct ProgramSettings {
     int32_t SoundLevel = 0;
     int32_t LanguageIndex = 0;
     // The last downloaded firmware package.
-    int32_t FileMajor = 0;
-    int32_t FileMinor = 0;
-    int32_t FileBuild = 0;
+    Version FileVersion;
     QString FirmwareFileName;
 };
 
@@ -55,12 +53,8 @@ struct ProgramSettings {
 struct UnitStatus {
     bool Connected = false;
     float BatteryVolts = 0;
-    int32_t DllMajor = 0;
-    int32_t DllMinor = 0;
-    int32_t DllBuild = 0;
-    int32_t FwMajor = 0;
-    int32_t FwMinor = 0;
-    int32_t FwBuild = 0;
+    Version DllVersion;
+    Version FwVersion;
     int32_t UnitLanguageIndex = 0; // or kUnknownLanguage, kAnyLanguage
     int32_t ConnectTick = 0;       // -1: none, or already handled
     bool FirstRefresh = false;

@@ -3,6 +3,7 @@
 // program-wide state written back into it.
 
 #include "app/ProgramState.h"
+#include "app/Version.h"
 
 #include <QString>
 
@@ -34,9 +35,7 @@ struct StoredSettings {
     QString FirmwareListURL;
     bool FirmwareListURLSet = false;
     // The unit's firmware as the file last recorded it ("LvVersion").
-    int32_t FwMajor = 0;
-    int32_t FwMinor = 0;
-    int32_t FwBuild = 0;
+    Version FwVersion;
 };
 
 // Reads the file; a missing or unreadable one gives the defaults, with the
@@ -50,9 +49,6 @@ void KeepSettings(const StoredSettings& stored);
 // Rewrites the whole file from the state. Without a position, the last known
 // one is written. False when the file could not be replaced (the old one stays).
 bool SaveSettings(const QString& path, std::optional<WindowPosition> normalWindowPosition);
-
-// "major.minor.build": exactly three parts, missing ones 0, extra ones ignored.
-void ParseVersion(const QString& text, int32_t& major, int32_t& minor, int32_t& build);
 
 QString DefaultProgramURL();
 QString DefaultFirmwareURL();

@@ -118,9 +118,7 @@ void frmLumivane::Form_Load()
         SettingsPath(), WindowMetrics{Width(), Height(), platform::ScreenWidth(), platform::ScreenHeight()});
     KeepSettings(stored);
     // Until a poll reads the unit, it is taken to be as last recorded, and English.
-    unit.FwMajor = stored.FwMajor;
-    unit.FwMinor = stored.FwMinor;
-    unit.FwBuild = stored.FwBuild;
+    unit.FwVersion = stored.FwVersion;
     unit.UnitLanguageIndex = 0;
     picNormal->SetPicture(picLumivane->Picture());
     ShapeWindow();
@@ -128,7 +126,7 @@ void frmLumivane::Form_Load()
     HideProgressPanel();
     CollapseWindow();
     // A missing driver library ends the program here, before the window shows.
-    usbMessageHandler::GetDllVersion(unit.DllMajor, unit.DllMinor, unit.DllBuild);
+    usbMessageHandler::GetDllVersion(unit.DllVersion.Major, unit.DllVersion.Minor, unit.DllVersion.Build);
     CreateLCD();
     InitButtons();
     InitSpeech();

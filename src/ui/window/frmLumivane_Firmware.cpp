@@ -77,7 +77,7 @@ bool frmLumivane::BurnNewFirmware(const QString& Filename)
     Say(QStringLiteral("Installing new firmware ..."));
     const UnitStatus& unit = modLumivane.Unit;
     const bool flashed =
-        usbMessageHandler::FlashFirmware(Filename, {unit.UnitLanguageIndex, unit.FwMajor}, SkipDatabase,
+        usbMessageHandler::FlashFirmware(Filename, {unit.UnitLanguageIndex, unit.FwVersion.Major}, SkipDatabase,
                                          *Progress[kInstallRow], [this] { RefreshBatteryVoltage(); });
     SetMousePointer(platform::MousePointer::Default);
     if (!flashed)

@@ -27,9 +27,7 @@ constexpr int kInstalledPauseMs = 1000;
 bool frmLumivane::IsNewProgramAvailable()
 {
     const UnitStatus& unit = modLumivane.Unit;
-    const ProgramVersion own = OwnVersion();
-    const updates::InstalledProgram installed{location_.Folder, own.Major,     own.Minor,    own.Revision,
-                                              unit.DllMajor,    unit.DllMinor, unit.DllBuild};
+    const updates::InstalledProgram installed{location_.Folder, OwnVersion(), unit.DllVersion};
     return updates::IsNewProgramAvailable(modLumivane.ProgramList.Entries, installed);
 }
 

@@ -15,6 +15,7 @@
 #include "app/Messages.h"
 #include "app/ProgramState.h"
 #include "app/UserInterface.h"
+#include "app/Version.h"
 #include "controls/QXProgress.h"
 #include "controls/UnicodeLabel.h"
 #include "device/UsbMessageHandler.h"
@@ -28,7 +29,6 @@
 #include "ui/dialogs/frmLumivaneDialog.h"
 #include "ui/updates/ListFetch.h"
 #include "ui/updates/UpdateLists.h"
-#include "ui/updates/VersionCompare.h"
 
 #include <optional>
 
@@ -154,7 +154,7 @@ void frmLumivane::UpdateFirmware(const QString& offlineNote)
         FlashLocalPackage();
         return;
     }
-    if (!usbMessageHandler::IsUnitConnected() && unit.FwMajor == 0 && unit.FwMinor == 0 && unit.FwBuild == 0) {
+    if (!usbMessageHandler::IsUnitConnected() && unit.FwVersion == Version{}) {
         // Fixed text: the phrase is spelled for the voice; keep "up dates".
         EndUpdateRunWithFailure(QStringLiteral("The unit must be connected at least once before checking for up dates. "
                                                "Please turn on the unit, and try again."),
@@ -209,7 +209,7 @@ std::optional<QString> frmLumivane::LastDownloadedPackage(const QString& offline
     const UnitStatus& unit = modLumivane.Unit;
     if (!s.FirmwareFileName.isEmpty() && !platform::FileExists(location_.Folder + u'/' + s.FirmwareFileName)) {
         s.FirmwareFileName.clear();
-        s.FileMajor = s.FileMinor = s.FileBuild = 0;
+        s.FileVersion = {};
         SaveSettingsFile();
     }
     if (s.FirmwareFileName.isEmpty()) {
@@ -217,13 +217,13 @@ std::optional<QString> frmLumivane::LastDownloadedPackage(const QString& offline
                                 GetMessage(Msg::ConnectToInternet) + offlineNote);
         return std::nullopt;
     }
-    if (s.FileMajor != unit.FwMajor) {
+    if (s.FileVersion.Major != unit.FwVersion.Major) {
         ShowPlainMessage(QStringLiteral("Firmware File Version Does Not Match Lumivane Version!"),
                          PlainMessageIcon::Critical, AppTitle());
         CollapseWindow();
         return std::nullopt;
     }
-    if (updates::CompareVersion(s.FileMajor, s.FileMinor, s.FileBuild, unit.FwMajor, unit.FwMinor, unit.FwBuild) <= 0) {
+    if (s.FileVersion <= unit.FwVersion) {
         EndUpdateRunWithFailure(QStringLiteral("The last firmware downloaded matches your unit, "
                                                "but there may be a newer version on the internet."),
                                 GetMessage(Msg::LastDownloadMatchesUnit) + kLineEnd
@@ -347,7 +347,7 @@ const FirmwareListEntry* frmLumivane::FindNewestFirmware()
 {
     const UnitStatus& unit = modLumivane.Unit;
     const QList<FirmwareListEntry>& entries = modLumivane.FirmwareList.Entries;
-    const int32_t index = updates::NewestFirmwareIndex(entries, unit.FwMajor, unit.FwMinor, unit.FwBuild);
+    const int32_t index = updates::NewestFirmwareIndex(entries, unit.FwVersion);
     return index == 0 ? nullptr : &entries[index - 1];
 }
 

@@ -63,8 +63,7 @@ TEST_F(Polling, PluggingInShowsTheUnitSpeaksAndSavesAndUnpluggingShowsNotConnect
     EXPECT_EQ(Screen(), QStringList({"Lumivane v1.2.7", "Connected", "Serial #4711-EN", "3.7 Volts"}));
     EXPECT_EQ(voice->Said(), QStringList({"Lumivane Not Connected", "Lumivane Connected"}));
     EXPECT_TRUE(modLumivane.Unit.Connected);
-    EXPECT_EQ(QList<int32_t>({modLumivane.Unit.FwMajor, modLumivane.Unit.FwMinor, modLumivane.Unit.FwBuild}),
-              QList<int32_t>({1, 2, 7}));
+    EXPECT_EQ(modLumivane.Unit.FwVersion.Text(), "1.2.7");
     EXPECT_EQ(GaugeRows(), 10);
     const QByteArray saved = SettingsText();
     EXPECT_TRUE(saved.contains("LcdLevel")) << saved.constData();

@@ -134,8 +134,7 @@ TEST_F(SelfUpdate, ListsAreFetchedInTheirLanguageAndReplaceEarlierEntries)
     RunUpdate();
     ASSERT_EQ(s.FirmwareList.Count(), 1);
     EXPECT_EQ(s.FirmwareList.Entries[0].BaseName, "PKG_DE");
-    EXPECT_EQ(s.FirmwareList.Entries[0].Major, 1);
-    EXPECT_EQ(s.FirmwareList.Entries[0].Minor, 4);
+    EXPECT_EQ(s.FirmwareList.Entries[0].VersionNumber.Text(), "1.4.0");
     EXPECT_EQ(messages.Shown().value(2).Prompt.section("\r\n", 2, 2), "PKG_DE.fyx  v1.4.0");
 }
 
