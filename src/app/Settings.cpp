@@ -112,13 +112,20 @@ void KeepSettings(const StoredSettings& stored)
     modLumivane.FirmwareList.URLSet = stored.FirmwareListURLSet;
 }
 
-bool SaveSettings(const QString& path, std::optional<WindowPosition> normalWindowPosition)
+StoredSettings KeptSettings()
 {
-    ProgramSettings& s = modLumivane.Settings;
-    if (normalWindowPosition) {
-        s.WindowTop = RoundToInt32(normalWindowPosition->Top);
-        s.WindowLeft = RoundToInt32(normalWindowPosition->Left);
-    }
+    StoredSettings stored;
+    stored.Settings = modLumivane.Settings;
+    stored.ProgramListURL = modLumivane.ProgramList.URL;
+    stored.ProgramListURLSet = modLumivane.ProgramList.URLSet;
+    stored.FirmwareListURL = modLumivane.FirmwareList.URL;
+    stored.FirmwareListURLSet = modLumivane.FirmwareList.URLSet;
+    return stored;
+}
+
+bool SaveSettings(const QString& path, const StoredSettings& stored)
+{
+    const ProgramSettings& s = stored.Settings;
 
     INIfile file;
     INIlines& lines = file.Lines();
@@ -133,10 +140,10 @@ bool SaveSettings(const QString& path, std::optional<WindowPosition> normalWindo
     if (s.Internet)
         add("Internet", QStringLiteral("True"));
     add("Language", modLumivane.Languages.value(s.LanguageIndex).Code);
-    if (modLumivane.ProgramList.URLSet)
-        add("sURL", modLumivane.ProgramList.URL);
-    if (modLumivane.FirmwareList.URLSet)
-        add("fURL", modLumivane.FirmwareList.URL);
+    if (stored.ProgramListURLSet)
+        add("sURL", stored.ProgramListURL);
+    if (stored.FirmwareListURLSet)
+        add("fURL", stored.FirmwareListURL);
     add("FileVersion", s.FileVersion.Text());
     add("Filename", s.FirmwareFileName);
     return file.SaveFile(path);

@@ -107,9 +107,12 @@ TEST_F(SettingsTest, BooleansAndLanguagesAcceptOnlyTheirWords)
 TEST_F(SettingsTest, SavesTheWholeFileInKeyOrder)
 {
     KeepSettings(Load("[LUMIVANE]\r\nsURL=\r\nLVVersion=3.4.5\r\nUnknown=1\r\nLanguage=RU\r\n"));
-    modLumivane.Settings.FileVersion = {2, 5, 300};
-    modLumivane.Settings.FirmwareFileName = "pack-RU.fyx";
-    ASSERT_TRUE(SaveSettings(path, WindowPosition{1500.5, -20}));
+    StoredSettings record = KeptSettings();
+    record.Settings.WindowTop = 1500;
+    record.Settings.WindowLeft = -20;
+    record.Settings.FileVersion = {2, 5, 300};
+    record.Settings.FirmwareFileName = "pack-RU.fyx";
+    ASSERT_TRUE(SaveSettings(path, record));
     EXPECT_EQ(Read(), QByteArray("[LUMIVANE]\r\n"
                                  "   Top          = 1500\r\n"
                                  "   Left         = -20\r\n"
@@ -120,11 +123,13 @@ TEST_F(SettingsTest, SavesTheWholeFileInKeyOrder)
                                  "   FileVersion  = 2.5.300\r\n"
                                  "   Filename     = pack-RU.fyx\r\n"));
 
-    modLumivane.Settings.AdminMode = true;
-    modLumivane.Settings.Internet = true;
-    ASSERT_TRUE(SaveSettings(path, std::nullopt)); // minimised: keeps the last position
+    record.Settings.AdminMode = true;
+    record.Settings.Internet = true;
+    ASSERT_TRUE(SaveSettings(path, record));
     const QByteArray saved = Read();
-    EXPECT_TRUE(saved.contains("   Top          = 1500\r\n"));
     EXPECT_TRUE(saved.contains("   AdminMode    = True\r\n   Internet     = True\r\n"));
     EXPECT_FALSE(saved.contains("fURL"));
+    // Saving writes the file only.
+    EXPECT_EQ(modLumivane.Settings.WindowTop, (10800 - 2955) / 2);
+    EXPECT_FALSE(modLumivane.Settings.AdminMode);
 }

@@ -8,7 +8,6 @@
 
 #include <QStringList>
 
-#include <optional>
 #include <tuple>
 
 namespace {
@@ -64,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     KeepSettings(loaded);
 
     const QString saved = fuzz::ScratchPath(QStringLiteral("Saved.ini"));
-    if (!SaveSettings(saved, std::nullopt))
+    if (!SaveSettings(saved, KeptSettings()))
         fuzz::Fail(QStringLiteral("the settings could not be saved"));
     const StoredSettings readBack = LoadSettings(saved, kMetrics);
     if (Kept(readBack) != Kept(loaded))

@@ -231,10 +231,12 @@ QString frmLumivane::SettingsPath() const
 
 void frmLumivane::SaveSettingsFile()
 {
-    std::optional<WindowPosition> position;
-    if (!(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)))
-        position = WindowPosition{Top(), Left()};
-    SaveSettings(SettingsPath(), position);
+    ProgramSettings& kept = modLumivane.Settings;
+    if (!(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))) {
+        kept.WindowTop = RoundToInt32(Top());
+        kept.WindowLeft = RoundToInt32(Left());
+    }
+    SaveSettings(SettingsPath(), KeptSettings());
 }
 
 } // namespace ui

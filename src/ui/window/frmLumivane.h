@@ -64,8 +64,9 @@ private:
     const platform::PictureBox& DepressedPicture();
     void tmrMisc_Timer();
     QString SettingsPath() const;
-    // Saves the settings with the window's position when it is in its normal
-    // state (neither minimised nor maximised).
+    // Keeps the window's position in the settings when it is in its normal
+    // state (neither minimised nor maximised), where alone it is known, then
+    // saves them; otherwise the position kept last is saved.
     void SaveSettingsFile();
 
     // ---- Polling, connection screens, battery gauge (frmLumivane_Polling.cpp)

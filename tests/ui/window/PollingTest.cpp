@@ -85,6 +85,27 @@ TEST_F(Polling, PluggingInShowsTheUnitSpeaksAndSavesAndUnpluggingShowsNotConnect
     EXPECT_EQ(voice->Said().last(), "Lumivane Not Connected");
 }
 
+TEST_F(Polling, ASaveWhileMinimisedKeepsThePositionSavedLastInTheNormalState)
+{
+    Init();
+    StartAndComplete();
+    form->move(120, 90);
+    Plug();
+    Poll();
+    const QByteArray normal = SettingsText();
+    ASSERT_TRUE(normal.contains("Left         = " + QByteArray::number(qRound(form->Left())))) << normal.constData();
+
+    // A minimised window's place is not the one it comes back to.
+    form->setWindowState(Qt::WindowMinimized);
+    form->move(300, 200);
+    Unplug();
+    Poll();
+    Plug();
+    Poll();
+    EXPECT_EQ(voice->Said().count("Lumivane Connected"), 2) << "the unit was found again, which saves";
+    EXPECT_EQ(SettingsText(), normal);
+}
+
 TEST_F(Polling, AFailedBatteryReadingShowsZeroVoltsAndKeepsTheConnection)
 {
     Init({"--battery", "3.5"});
