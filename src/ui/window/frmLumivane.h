@@ -192,7 +192,8 @@ private:
     // ---- Firmware download and flashing (frmLumivane_Firmware.cpp) --------
     // Downloads the entry's package as `fileName` into the program folder.
     bool DownloadFirmware(const FirmwareListEntry& entry, const QString& fileName);
-    bool BurnNewFirmware(const QString& Filename);
+    // Flashes the package, its database members left out when `skipDatabase`.
+    bool BurnNewFirmware(const QString& Filename, bool skipDatabase);
 
     // ---- Controls ----------------------------------------------------------
     platform::PictureBox* picLumivane;  // the unit's picture, the whole window
@@ -243,10 +244,9 @@ private:
     bool Busy = false;            // shutting down: no more polls or mouse input
     bool SpeechAvailable = false; // the voice exists
     QString SavedRow4;            // row 4 as it was before a level slider showed
-    // The update run: the Internet check's outcome, the user's answer to the
-    // database question, and the size of the download under way.
+    // The update run: the Internet check's outcome and the size of the
+    // download under way.
     bool InternetAvailable = false;
-    bool SkipDatabase = false;
     int32_t DownloadTotal = 0;
 
     // The update steps' HTTP client, set only while a step runs.

@@ -60,7 +60,7 @@ bool frmLumivane::DownloadFirmware(const FirmwareListEntry& entry, const QString
     return stored;
 }
 
-bool frmLumivane::BurnNewFirmware(const QString& Filename)
+bool frmLumivane::BurnNewFirmware(const QString& Filename, bool skipDatabase)
 {
     const auto stopPolling = [this] {
         tmrBattery->SetInterval(0);
@@ -77,7 +77,7 @@ bool frmLumivane::BurnNewFirmware(const QString& Filename)
     Say(QStringLiteral("Installing new firmware ..."));
     const UnitStatus& unit = modLumivane.Unit;
     const bool flashed =
-        usbMessageHandler::FlashFirmware(Filename, {unit.UnitLanguageIndex, unit.FwVersion.Major}, SkipDatabase,
+        usbMessageHandler::FlashFirmware(Filename, {unit.UnitLanguageIndex, unit.FwVersion.Major}, skipDatabase,
                                          *Progress[kInstallRow], [this] { RefreshBatteryVoltage(); });
     SetMousePointer(platform::MousePointer::Default);
     if (!flashed)

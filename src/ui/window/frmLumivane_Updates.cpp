@@ -261,14 +261,14 @@ void frmLumivane::FlashLocalPackage()
     // language, so the buttons are not the catalogue's Yes and No.
     const int32_t answer = ShowUpdateMessage(path + kLineEnd + kLineEnd + kDatabaseQuestion,
                                              {QStringLiteral("Yes"), QStringLiteral("No")});
-    SkipDatabase = answer != kYesButton;
+    const bool skipDatabase = answer != kYesButton;
     ShowFirmwareUpdatePanel();
     lblCaption->SetCaption(path.mid(path.lastIndexOf(u'/') + 1));
     DownloadTotal = 100;
     HTTP_Progress(100);
     if (EndUpdateRunIfBatteryTooLow())
         return;
-    if (BurnNewFirmware(path))
+    if (BurnNewFirmware(path, skipDatabase))
         ReportFlashSucceeded();
     else
         ReportFlashFailed(false);
@@ -296,7 +296,8 @@ void frmLumivane::ConfirmAndFlash(const QString& fileName)
     }
     if (EndUpdateRunIfBatteryTooLow())
         return;
-    if (BurnNewFirmware(location_.Folder + u'/' + fileName))
+    // A listed or downloaded package is flashed whole; only admin mode asks.
+    if (BurnNewFirmware(location_.Folder + u'/' + fileName, /*skipDatabase=*/false))
         ReportFlashSucceeded();
     else
         ReportFlashFailed(true);
