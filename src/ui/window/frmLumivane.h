@@ -151,15 +151,20 @@ private:
     void CheckForUpdates();
     // Empties the progress panel and opens the window under the checking caption.
     void OpenUpdatePanel();
-    // Looks for the Internet and fetches the program list; sets InternetAvailable
-    // and returns the note that explains an offline run ("" when online).
-    QString CheckInternetAndProgramList();
+    // What the Internet check found: whether the program list came, and
+    // otherwise the note that explains the offline run ("" without any link).
+    struct InternetCheck {
+        bool Available = false;
+        QString OfflineNote;
+    };
+    // Looks for the Internet and fetches the program list.
+    InternetCheck CheckInternetAndProgramList();
     // Asks for the program's own update and installs it; the program ends when
     // it was installed.
     void OfferAndInstallProgramUpdate();
     // Brings the unit's firmware up to date: a local package in admin mode,
     // otherwise the newest listed package online or the last downloaded one.
-    void UpdateFirmware(const QString& offlineNote);
+    void UpdateFirmware(const InternetCheck& internet);
     // The newest listed package, downloaded when missing: the file to flash,
     // or nothing when the run ended.
     std::optional<QString> NewestListedPackage();
@@ -244,9 +249,7 @@ private:
     bool Busy = false;            // shutting down: no more polls or mouse input
     bool SpeechAvailable = false; // the voice exists
     QString SavedRow4;            // row 4 as it was before a level slider showed
-    // The update run: the Internet check's outcome and the size of the
-    // download under way.
-    bool InternetAvailable = false;
+    // The size of the update run's download under way.
     int32_t DownloadTotal = 0;
 
     // The update steps' HTTP client, set only while a step runs.

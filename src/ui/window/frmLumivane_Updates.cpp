@@ -66,13 +66,13 @@ void frmLumivane::CheckForUpdates()
 {
     OpenUpdatePanel();
     SayAndWait(QStringLiteral("Checking for Updates"));
-    const QString offlineNote = CheckInternetAndProgramList();
-    if (InternetAvailable && IsNewProgramAvailable()) {
+    const InternetCheck internet = CheckInternetAndProgramList();
+    if (internet.Available && IsNewProgramAvailable()) {
         OfferAndInstallProgramUpdate();
         return;
     }
     OpenUpdatePanel();
-    UpdateFirmware(offlineNote);
+    UpdateFirmware(internet);
 }
 
 void frmLumivane::OpenUpdatePanel()
@@ -85,14 +85,13 @@ void frmLumivane::OpenUpdatePanel()
     HTTP_Progress(0);
 }
 
-QString frmLumivane::CheckInternetAndProgramList()
+frmLumivane::InternetCheck frmLumivane::CheckInternetAndProgramList()
 {
     SetMousePointer(platform::MousePointer::Hourglass);
     int16_t connectionFlags = 0;
-    InternetAvailable = IsInternetConnected(connectionFlags);
-    if (!InternetAvailable) {
+    if (!IsInternetConnected(connectionFlags)) {
         SetMousePointer(platform::MousePointer::Default);
-        return QString();
+        return {};
     }
     DownloadTotal = 0;
     const HttpStatus listStatus = WithHTTP([](HTTPClass& http) {
@@ -101,11 +100,9 @@ QString frmLumivane::CheckInternetAndProgramList()
     });
     WaitSpeechDone();
     SetMousePointer(platform::MousePointer::Default);
-    if (listStatus != HttpStatus::ReplyTaken) {
-        InternetAvailable = false;
-        return updates::OfflineNote(listStatus);
-    }
-    return QString();
+    if (listStatus != HttpStatus::ReplyTaken)
+        return {false, updates::OfflineNote(listStatus)};
+    return {true, QString()};
 }
 
 void frmLumivane::OfferAndInstallProgramUpdate()
@@ -147,7 +144,7 @@ void frmLumivane::OfferAndInstallProgramUpdate()
     platform::EndProgram(0);
 }
 
-void frmLumivane::UpdateFirmware(const QString& offlineNote)
+void frmLumivane::UpdateFirmware(const InternetCheck& internet)
 {
     const UnitStatus& unit = modLumivane.Unit;
     if (modLumivane.Settings.AdminMode) {
@@ -162,7 +159,7 @@ void frmLumivane::UpdateFirmware(const QString& offlineNote)
         return;
     }
     const std::optional<QString> fileName =
-        InternetAvailable ? NewestListedPackage() : LastDownloadedPackage(offlineNote);
+        internet.Available ? NewestListedPackage() : LastDownloadedPackage(internet.OfflineNote);
     if (fileName)
         ConfirmAndFlash(*fileName);
 }
