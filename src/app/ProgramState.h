@@ -60,17 +60,23 @@ struct UnitStatus {
     bool FirstRefresh = false;
 };
 
-// One update list: where it lies (kept in the settings file), the parts of
-// that location as last fetched, and its entries.
-template <typename Entry>
-struct UpdateList {
-    QString URL;
-    bool URLSet = false; // the location came from the settings file
+// Where an update list was fetched from, its location split into parts. The
+// files the list names lie in the same folder of the same server.
+struct ListSite {
     QString Server;
     QString Path;
     QString File;
     QString User;
     QString Password;
+};
+
+// One update list: where it lies (kept in the settings file), the site it
+// was last fetched from, and its entries.
+template <typename Entry>
+struct UpdateList {
+    QString URL;
+    bool URLSet = false; // the location came from the settings file
+    ListSite Site;
     // Entry n of a list is element n - 1; a count of 0 means none.
     QList<Entry> Entries;
     int32_t Count() const { return static_cast<int32_t>(Entries.size()); }

@@ -11,11 +11,12 @@ HttpStatus FetchList(HTTPClass& http, UpdateList<Entry>& list, const QString& lo
                      QList<Entry> (*parse)(const QString&))
 {
     list.Entries.clear();
-    SplitURL(location, list.User, list.Password, list.Server, list.Path, list.File);
-    if (!http.OpenHTTP(list.Server, kHttpPort, list.User, list.Password))
+    ListSite& site = list.Site;
+    SplitURL(location, site.User, site.Password, site.Server, site.Path, site.File);
+    if (!http.OpenHTTP(site.Server, kHttpPort, site.User, site.Password))
         return HttpStatus::ReplyTaken;
     http.SetTextLimit(kMaxListBytes);
-    const QString text = http.SendRequest(list.Path + list.File, QStringLiteral("GET"), QString(), true);
+    const QString text = http.SendRequest(site.Path + site.File, QStringLiteral("GET"), QString(), true);
     const HttpStatus status = http.Status();
     if (status == HttpStatus::ReplyTaken)
         list.Entries = parse(text);

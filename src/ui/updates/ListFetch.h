@@ -11,7 +11,7 @@ class HTTPClass;
 
 namespace updates {
 
-// Empties the list, splits `location` into the list's parts and asks the
+// Empties the list, splits `location` into the list's site and asks the
 // server for the list on `http`; `parse` reads the reply when it was
 // answered. ReplyTaken, with no entries, when no connection opened or the
 // reply is longer than a list may be.

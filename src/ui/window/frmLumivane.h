@@ -17,6 +17,7 @@
 #include "platform/speech/Voice.h"
 #include "resources/UnitLayout.h"
 
+#include <QList>
 #include <QString>
 
 #include <array>
@@ -28,6 +29,7 @@
 class HTTPClass;
 class LCDclass;
 struct FirmwareListEntry;
+struct ListSite;
 
 namespace controls {
 class QXProgress;
@@ -183,8 +185,8 @@ private:
     // A failed flash of a downloaded package is shown in the plain box, one of
     // a local package in the program's message box.
     void ReportFlashFailed(bool plainBox);
-    // The FirmwareList entry to offer; nullptr for none.
-    const FirmwareListEntry* FindNewestFirmware();
+    // The entry of the firmware list to offer; nullptr for none.
+    const FirmwareListEntry* FindNewestFirmware(const QList<FirmwareListEntry>& entries);
     bool AskFirmwareDownload(const FirmwareListEntry& entry);
     // Asks with the buttons Yes and No in the program's language; true for Yes.
     bool AskYesNo(const QString& prompt);
@@ -195,8 +197,9 @@ private:
     bool DownloadAndInstallProgram();
 
     // ---- Firmware download and flashing (frmLumivane_Firmware.cpp) --------
-    // Downloads the entry's package as `fileName` into the program folder.
-    bool DownloadFirmware(const FirmwareListEntry& entry, const QString& fileName);
+    // Downloads the entry's package, from the site of the list that names it,
+    // as `fileName` into the program folder.
+    bool DownloadFirmware(const ListSite& site, const FirmwareListEntry& entry, const QString& fileName);
     // Flashes the package, its database members left out when `skipDatabase`.
     bool BurnNewFirmware(const QString& Filename, bool skipDatabase);
 

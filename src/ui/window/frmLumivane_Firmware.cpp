@@ -26,10 +26,8 @@ constexpr int kNotConnectedPauseMs = 1000;
 
 } // namespace
 
-bool frmLumivane::DownloadFirmware(const FirmwareListEntry& entry, const QString& fileName)
+bool frmLumivane::DownloadFirmware(const ListSite& site, const FirmwareListEntry& entry, const QString& fileName)
 {
-    const UpdateList<FirmwareListEntry>& list = modLumivane.FirmwareList;
-
     CreateHTTP();
     SetMousePointer(platform::MousePointer::Hourglass);
     DownloadTotal = 0;
@@ -42,10 +40,10 @@ bool frmLumivane::DownloadFirmware(const FirmwareListEntry& entry, const QString
     platform::DoEvents();
 
     bool stored = false;
-    if (HTTP->OpenHTTP(list.Server, kHttpPort, list.User, list.Password)) {
+    if (HTTP->OpenHTTP(site.Server, kHttpPort, site.User, site.Password)) {
         DownloadTotal = entry.Size;
         stored =
-            updates::DownloadPackage(*HTTP, {list.Path + u'/' + fileName, location_.Folder + u'/' + entry.LocalName,
+            updates::DownloadPackage(*HTTP, {site.Path + u'/' + fileName, location_.Folder + u'/' + entry.LocalName,
                                              location_.Folder + u'/' + fileName, entry.Date});
     }
     if (stored) {

@@ -53,12 +53,12 @@ bool frmLumivane::DownloadAndInstallProgram()
         if (!entry.NeedsUpdate)
             continue;
         platform::DoEvents();
-        if (!HTTP->OpenHTTP(list.Server, kHttpPort, list.User, list.Password)) {
+        if (!HTTP->OpenHTTP(list.Site.Server, kHttpPort, list.Site.User, list.Site.Password)) {
             result = false;
             continue;
         }
         DownloadTotal = entry.Size;
-        if (!updates::DownloadProgramFile(*HTTP, list.Path, location_.Folder, entry))
+        if (!updates::DownloadProgramFile(*HTTP, list.Site.Path, location_.Folder, entry))
             result = false;
     }
 

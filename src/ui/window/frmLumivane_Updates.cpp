@@ -167,11 +167,11 @@ void frmLumivane::UpdateFirmware(const InternetCheck& internet)
 std::optional<QString> frmLumivane::NewestListedPackage()
 {
     DownloadTotal = 0;
-    WithHTTP([](HTTPClass& http) {
-        return updates::FetchList(http, modLumivane.FirmwareList, updates::FirmwareListLocation(),
-                                  updates::ParseFirmwareList);
+    UpdateList<FirmwareListEntry>& list = modLumivane.FirmwareList;
+    WithHTTP([&list](HTTPClass& http) {
+        return updates::FetchList(http, list, updates::FirmwareListLocation(), updates::ParseFirmwareList);
     });
-    const FirmwareListEntry* newest = FindNewestFirmware();
+    const FirmwareListEntry* newest = FindNewestFirmware(list.Entries);
     if (!newest) {
         EndUpdateRunWithFailure(QStringLiteral("There are no new updates available"), GetMessage(Msg::NoNewUpdates));
         return std::nullopt;
@@ -186,7 +186,7 @@ std::optional<QString> frmLumivane::NewestListedPackage()
             CollapseWindow();
             return std::nullopt;
         }
-        if (!DownloadFirmware(entry, fileName)) {
+        if (!DownloadFirmware(list.Site, entry, fileName)) {
             EndUpdateRunWithFailure(QStringLiteral("Error Downloading firmware"),
                                     GetMessage(Msg::ErrorDownloadingFirmware));
             return std::nullopt;
@@ -341,10 +341,9 @@ void frmLumivane::ReportFlashFailed(bool plainBox)
     CollapseWindow();
 }
 
-const FirmwareListEntry* frmLumivane::FindNewestFirmware()
+const FirmwareListEntry* frmLumivane::FindNewestFirmware(const QList<FirmwareListEntry>& entries)
 {
     const UnitStatus& unit = modLumivane.Unit;
-    const QList<FirmwareListEntry>& entries = modLumivane.FirmwareList.Entries;
     const int32_t index = updates::NewestFirmwareIndex(entries, unit.FwVersion);
     return index == 0 ? nullptr : &entries[index - 1];
 }
