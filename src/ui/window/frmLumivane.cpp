@@ -128,7 +128,6 @@ void frmLumivane::Form_Load()
     // A missing driver library ends the program here, before the window shows.
     usbMessageHandler::GetDllVersion(unit.DllVersion.Major, unit.DllVersion.Minor, unit.DllVersion.Build);
     CreateLCD();
-    InitButtons();
     InitSpeech();
     ApplyVolume();
     ShowWelcome();

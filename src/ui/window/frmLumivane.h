@@ -92,8 +92,6 @@ private:
     void picLumivane_MouseMove(const platform::MouseArgs& args);
     void picLumivane_MouseUp(const platform::MouseArgs& args);
     void picLumivane_DblClick();
-    void InitButtons();
-    void SetButtonRect(resources::UnitButton button, int32_t left, int32_t top, int32_t right, int32_t bottom);
     // The first button containing the point; none off the buttons.
     std::optional<resources::UnitButton> HitTest(float x, float y) const;
     void ShowButtonDown(resources::UnitButton button);
@@ -233,8 +231,6 @@ private:
 
     // ---- Fields ------------------------------------------------------------
     std::unique_ptr<LCDclass> LCD;
-    // Element n - 1 is button n.
-    std::array<resources::ButtonRect, resources::kButtonCount> ButtonRects{};
     int32_t FullHeight = 0;      // twips: the whole picture shown
     int32_t CollapsedHeight = 0; // twips: the normal view
     int16_t LastButton = 0;

@@ -17,8 +17,8 @@ constexpr int16_t kLeftButton = 1;
 // The help button stays drawn pressed while the viewer starts.
 constexpr int kHelpPauseMs = 500;
 
-using resources::ButtonIndex;
 using resources::kUnitButtons;
+using resources::RectOf;
 using resources::UnitButton;
 
 } // namespace
@@ -76,23 +76,10 @@ void frmLumivane::picLumivane_DblClick()
     picLumivane_MouseDown(platform::MouseArgs{LastButton, LastShift, LastX, LastY});
 }
 
-void frmLumivane::InitButtons()
-{
-    for (const UnitButton button : kUnitButtons) {
-        const resources::ButtonRect& r = resources::RectOf(button);
-        SetButtonRect(button, r.left, r.top, r.right, r.bottom);
-    }
-}
-
-void frmLumivane::SetButtonRect(UnitButton button, int32_t left, int32_t top, int32_t right, int32_t bottom)
-{
-    ButtonRects[ButtonIndex(button)] = {left, top, right, bottom};
-}
-
 std::optional<UnitButton> frmLumivane::HitTest(float x, float y) const
 {
     for (const UnitButton button : kUnitButtons) {
-        const resources::ButtonRect& r = ButtonRects[ButtonIndex(button)];
+        const resources::ButtonRect& r = RectOf(button);
         if (r.left <= x && x <= r.right && r.top <= y && y <= r.bottom)
             return button;
     }
@@ -101,14 +88,14 @@ std::optional<UnitButton> frmLumivane::HitTest(float x, float y) const
 
 void frmLumivane::ShowButtonDown(UnitButton button)
 {
-    const resources::ButtonRect& r = ButtonRects[ButtonIndex(button)];
+    const resources::ButtonRect& r = RectOf(button);
     picLumivane->BitBlt(r.left, r.top, r.right - r.left, r.bottom - r.top, DepressedPicture(), r.left, r.top);
     picLumivane->Refresh();
 }
 
 void frmLumivane::ShowButtonUp(UnitButton button)
 {
-    const resources::ButtonRect& r = ButtonRects[ButtonIndex(button)];
+    const resources::ButtonRect& r = RectOf(button);
     picLumivane->BitBlt(r.left, r.top, r.right - r.left, r.bottom - r.top, *picNormal, r.left, r.top);
     picLumivane->Refresh();
 }
