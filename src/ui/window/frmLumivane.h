@@ -233,11 +233,13 @@ private:
     std::unique_ptr<LCDclass> LCD;
     int32_t FullHeight = 0;      // twips: the whole picture shown
     int32_t CollapsedHeight = 0; // twips: the normal view
-    int16_t LastButton = 0;
-    int16_t LastShift = 0;
-    float LastX = 0;
-    float LastY = 0;
-    std::optional<resources::UnitButton> PressedButton; // the button the mouse went down on
+    // The last press on the picture: a double click's second press repeats
+    // it, and its release lets up the key it went down on.
+    struct Press {
+        platform::MouseArgs Args;
+        std::optional<resources::UnitButton> Key;
+    };
+    Press lastPress_;
     // Bars the gauge shows now; every path that clears the LCD draws it anew.
     int32_t shownGaugeBars_ = -1;
     // What the next tmrMisc tick does.

@@ -31,16 +31,12 @@ void frmLumivane::picLumivane_MouseDown(const platform::MouseArgs& args)
         BeginWindowDrag();
         return;
     }
-    LastButton = args.Button;
-    LastShift = args.Shift;
-    LastX = args.X;
-    LastY = args.Y;
-    PressedButton.reset();
+    lastPress_ = {args, std::nullopt};
     if (args.Button != kLeftButton)
         return;
-    PressedButton = HitTest(args.X, args.Y);
-    if (PressedButton)
-        ButtonDown(*PressedButton);
+    lastPress_.Key = HitTest(args.X, args.Y);
+    if (lastPress_.Key)
+        ButtonDown(*lastPress_.Key);
     else
         BeginWindowDrag();
 }
@@ -64,8 +60,8 @@ void frmLumivane::picLumivane_MouseUp(const platform::MouseArgs& args)
     (void)args;
     if (Busy || !PanelReady)
         return;
-    if (PressedButton)
-        ButtonUp(*PressedButton);
+    if (lastPress_.Key)
+        ButtonUp(*lastPress_.Key);
     else
         BeginWindowDrag();
 }
@@ -73,7 +69,7 @@ void frmLumivane::picLumivane_MouseUp(const platform::MouseArgs& args)
 void frmLumivane::picLumivane_DblClick()
 {
     // The second press of a double click counts as a press.
-    picLumivane_MouseDown(platform::MouseArgs{LastButton, LastShift, LastX, LastY});
+    picLumivane_MouseDown(lastPress_.Args);
 }
 
 std::optional<UnitButton> frmLumivane::HitTest(float x, float y) const
