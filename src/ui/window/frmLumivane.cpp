@@ -214,10 +214,7 @@ void frmLumivane::Form_Unload(bool& cancel)
     LCD.reset();
     HTTP.reset();
     ReleaseCustomMessage();
-    if (SpeechAvailable) {
-        Speech.reset();
-        SpeechAvailable = false;
-    }
+    Speech.reset();
     // Nothing is saved here: power-off saves before it unloads. Any message
     // window or dialog still loaded ends with the program.
     platform::EndProgram(0);

@@ -246,15 +246,15 @@ private:
     enum class MiscMode : int32_t { None = 0, StartUp = 1, RestoreRow4 = 2 };
     MiscMode MiscTimerMode = MiscMode::None;
     // The front panel and the voice.
-    bool PanelReady = false;      // the buttons react
-    bool Busy = false;            // shutting down: no more polls or mouse input
-    bool SpeechAvailable = false; // the voice exists
-    QString SavedRow4;            // row 4 as it was before a level slider showed
+    bool PanelReady = false; // the buttons react
+    bool Busy = false;       // shutting down: no more polls or mouse input
+    QString SavedRow4;       // row 4 as it was before a level slider showed
     // The size of the update run's download under way.
     int32_t DownloadTotal = 0;
 
     // The update steps' HTTP client, set only while a step runs.
     std::unique_ptr<HTTPClass> HTTP;
+    // The voice; none while the program is silent (another language, or no voice).
     std::unique_ptr<platform::Voice> Speech;
 
     ProgramLocation location_;

@@ -137,10 +137,7 @@ void frmLumivane::OfferAndInstallProgramUpdate()
     }
     LCD.reset();
     HTTP.reset();
-    if (SpeechAvailable) {
-        Speech.reset();
-        SpeechAvailable = false;
-    }
+    Speech.reset();
     platform::EndProgram(0);
 }
 
