@@ -6,6 +6,11 @@
 
 namespace updates {
 
+bool OpenListServer(HTTPClass& http, const ListSite& site)
+{
+    return http.OpenHTTP(site.Server, kHttpPort, site.User, site.Password);
+}
+
 template <typename Entry>
 HttpStatus FetchList(HTTPClass& http, UpdateList<Entry>& list, const QString& location,
                      QList<Entry> (*parse)(const QString&))
@@ -13,7 +18,7 @@ HttpStatus FetchList(HTTPClass& http, UpdateList<Entry>& list, const QString& lo
     list.Entries.clear();
     ListSite& site = list.Site;
     SplitURL(location, site.User, site.Password, site.Server, site.Path, site.File);
-    if (!http.OpenHTTP(site.Server, kHttpPort, site.User, site.Password))
+    if (!OpenListServer(http, site))
         return HttpStatus::ReplyTaken;
     http.SetTextLimit(kMaxListBytes);
     const QString text = http.SendRequest(site.Path + site.File, QStringLiteral("GET"), QString(), true);

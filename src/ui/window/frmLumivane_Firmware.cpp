@@ -8,6 +8,7 @@
 #include "ui/window/frmLumivane.h"
 
 #include "ui/updates/FirmwareUpdateRules.h"
+#include "ui/updates/ListFetch.h"
 #include "ui/updates/PackageDownload.h"
 
 #include "app/Messages.h"
@@ -40,7 +41,7 @@ bool frmLumivane::DownloadFirmware(const ListSite& site, const FirmwareListEntry
     platform::DoEvents();
 
     bool stored = false;
-    if (HTTP->OpenHTTP(site.Server, kHttpPort, site.User, site.Password)) {
+    if (updates::OpenListServer(*HTTP, site)) {
         DownloadTotal = entry.Size;
         stored =
             updates::DownloadPackage(*HTTP, {site.Path + u'/' + fileName, location_.Folder + u'/' + entry.LocalName,

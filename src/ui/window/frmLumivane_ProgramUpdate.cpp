@@ -10,6 +10,7 @@
 #include "app/UserInterface.h"
 #include "controls/QXProgress.h"
 #include "net/HTTPClass.h"
+#include "ui/updates/ListFetch.h"
 #include "ui/updates/ProgramFileDownload.h"
 #include "ui/updates/ProgramUpdate.h"
 #include "ui/updates/UpdateScript.h"
@@ -53,7 +54,7 @@ bool frmLumivane::DownloadAndInstallProgram()
         if (!entry.NeedsUpdate)
             continue;
         platform::DoEvents();
-        if (!HTTP->OpenHTTP(list.Site.Server, kHttpPort, list.Site.User, list.Site.Password)) {
+        if (!updates::OpenListServer(*HTTP, list.Site)) {
             result = false;
             continue;
         }
