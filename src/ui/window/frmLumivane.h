@@ -137,7 +137,8 @@ private:
     // The handler of the HTTP client's Progress event.
     void HTTP_Progress(int32_t Bytes);
     // Runs `request` on a new HTTP client held as `HTTP` (CreateHTTP), which
-    // goes once the request is done; returns what `request` returns.
+    // goes once the request is done; returns what `request` returns. Every
+    // list fetch and download of the window runs so.
     template <typename Request>
     auto WithHTTP(Request request)
     {

@@ -29,7 +29,6 @@ constexpr int kNotConnectedPauseMs = 1000;
 
 bool frmLumivane::DownloadFirmware(const ListSite& site, const FirmwareListEntry& entry, const QString& fileName)
 {
-    CreateHTTP();
     SetMousePointer(platform::MousePointer::Hourglass);
     DownloadTotal = 0;
     SayAndWait(QStringLiteral("Downloading new firmware ..."));
@@ -40,19 +39,18 @@ bool frmLumivane::DownloadFirmware(const ListSite& site, const FirmwareListEntry
     platform::Sleep(kSpeechGapMs);
     platform::DoEvents();
 
-    bool stored = false;
-    if (updates::OpenListServer(*HTTP, site)) {
+    const bool stored = WithHTTP([&](HTTPClass& http) {
+        if (!updates::OpenListServer(http, site))
+            return false;
         DownloadTotal = entry.Size;
-        stored =
-            updates::DownloadPackage(*HTTP, {site.Path + u'/' + fileName, location_.Folder + u'/' + entry.LocalName,
-                                             location_.Folder + u'/' + fileName, entry.Date});
-    }
+        return updates::DownloadPackage(http, {site.Path + u'/' + fileName, location_.Folder + u'/' + entry.LocalName,
+                                               location_.Folder + u'/' + fileName, entry.Date});
+    });
     if (stored) {
         updates::RecordDownloadedPackage(modLumivane.Settings, entry);
         SaveSettingsFile();
     }
 
-    HTTP.reset();
     // A failed download leaves the bar empty rather than full.
     HTTP_Progress(stored ? DownloadTotal : 0);
     SetMousePointer(platform::MousePointer::Default);

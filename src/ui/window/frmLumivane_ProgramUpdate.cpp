@@ -42,28 +42,28 @@ bool frmLumivane::AskProgramUpdate()
 bool frmLumivane::DownloadAndInstallProgram()
 {
     const UpdateList<ProgramListEntry>& list = modLumivane.ProgramList;
-    CreateHTTP();
     SetMousePointer(platform::MousePointer::Hourglass);
-    bool result = true;
     DownloadTotal = 0;
     platform::DoEvents();
     Say(QStringLiteral("Downloading new program ..."));
 
-    // Every marked file is tried, so one failure does not hide the others.
-    for (const ProgramListEntry& entry : list.Entries) {
-        if (!entry.NeedsUpdate)
-            continue;
-        platform::DoEvents();
-        if (!updates::OpenListServer(*HTTP, list.Site)) {
-            result = false;
-            continue;
+    const bool result = WithHTTP([&](HTTPClass& http) {
+        bool all = true;
+        // Every marked file is tried, so one failure does not hide the others.
+        for (const ProgramListEntry& entry : list.Entries) {
+            if (!entry.NeedsUpdate)
+                continue;
+            platform::DoEvents();
+            if (!updates::OpenListServer(http, list.Site)) {
+                all = false;
+                continue;
+            }
+            DownloadTotal = entry.Size;
+            if (!updates::DownloadProgramFile(http, list.Site.Path, location_.Folder, entry))
+                all = false;
         }
-        DownloadTotal = entry.Size;
-        if (!updates::DownloadProgramFile(*HTTP, list.Site.Path, location_.Folder, entry))
-            result = false;
-    }
-
-    HTTP.reset();
+        return all;
+    });
     HTTP_Progress(DownloadTotal);
     SetMousePointer(platform::MousePointer::Default);
     if (!result)
