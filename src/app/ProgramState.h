@@ -1,6 +1,6 @@
 #pragma once
-// The program-wide state, read and written directly by every subsystem on the
-// one GUI thread, grouped by what it describes: the settings, the unit, the
+// The program-wide state, read and written directly by the app and ui layers
+// on the one GUI thread, grouped by what it describes: the settings, the unit, the
 // languages and the two update lists. What only the main window uses is the
 // window's own.
 
