@@ -1,8 +1,10 @@
 #pragma once
-// The program-wide state, read and written directly by every subsystem on the
-// one GUI thread, grouped by what it describes: the settings, the unit, the
+// The program-wide state, read and written directly by the app and ui layers
+// on the one GUI thread, grouped by what it describes: the settings, the unit, the
 // languages and the two update lists. What only the main window uses is the
 // window's own.
+
+#include "app/Version.h"
 
 #include <QList>
 #include <QString>
@@ -27,9 +29,7 @@ struct FirmwareListEntry {
     QString Extension;
     QString LocalName; // "$" + BaseName + "." + Extension
     QString VersionText;
-    int32_t Major = 0;
-    int32_t Minor = 0;
-    int32_t Build = 0;
+    Version VersionNumber; // read from VersionText
     QString Date;
     int32_t Size = 0;
     QString Notes; // note lines, each followed by CR LF
@@ -45,9 +45,7 @@ struct ProgramSettings {
     int32_t SoundLevel = 0;
     int32_t LanguageIndex = 0;
     // The last downloaded firmware package.
-    int32_t FileMajor = 0;
-    int32_t FileMinor = 0;
-    int32_t FileBuild = 0;
+    Version FileVersion;
     QString FirmwareFileName;
 };
 
@@ -55,28 +53,30 @@ struct ProgramSettings {
 struct UnitStatus {
     bool Connected = false;
     float BatteryVolts = 0;
-    int32_t DllMajor = 0;
-    int32_t DllMinor = 0;
-    int32_t DllBuild = 0;
-    int32_t FwMajor = 0;
-    int32_t FwMinor = 0;
-    int32_t FwBuild = 0;
+    Version DllVersion;
+    Version FwVersion;
     int32_t UnitLanguageIndex = 0; // or kUnknownLanguage, kAnyLanguage
     int32_t ConnectTick = 0;       // -1: none, or already handled
     bool FirstRefresh = false;
 };
 
-// One update list: where it lies (kept in the settings file), the parts of
-// that location as last fetched, and its entries.
-template <typename Entry>
-struct UpdateList {
-    QString URL;
-    bool URLSet = false; // the location came from the settings file
+// Where an update list was fetched from, its location split into parts. The
+// files the list names lie in the same folder of the same server.
+struct ListSite {
     QString Server;
     QString Path;
     QString File;
     QString User;
     QString Password;
+};
+
+// One update list: where it lies (kept in the settings file), the site it
+// was last fetched from, and its entries.
+template <typename Entry>
+struct UpdateList {
+    QString URL;
+    bool URLSet = false; // the location came from the settings file
+    ListSite Site;
     // Entry n of a list is element n - 1; a count of 0 means none.
     QList<Entry> Entries;
     int32_t Count() const { return static_cast<int32_t>(Entries.size()); }

@@ -6,8 +6,6 @@
 #include "platform/core/TextRules.h"
 #include "settings/IniFile.h"
 
-#include <QStringList>
-
 namespace {
 
 const QString kGroup = QStringLiteral("[LUMIVANE]");
@@ -30,11 +28,6 @@ int32_t CentredPosition(double screen, double window)
 bool IsTrue(const QString& value)
 {
     return platform::LocaleUpper(value) == QLatin1String("TRUE");
-}
-
-QString VersionText(int32_t major, int32_t minor, int32_t build)
-{
-    return QStringLiteral("%1.%2.%3").arg(major).arg(minor).arg(build);
 }
 
 void ApplySetting(StoredSettings& stored, const QString& key, const QString& value)
@@ -61,9 +54,9 @@ void ApplySetting(StoredSettings& stored, const QString& key, const QString& val
         stored.FirmwareListURL = value;
         stored.FirmwareListURLSet = true;
     } else if (key == QLatin1String("LVVERSION"))
-        ParseVersion(value, stored.FwMajor, stored.FwMinor, stored.FwBuild);
+        stored.FwVersion = ParseVersion(value);
     else if (key == QLatin1String("FILEVERSION"))
-        ParseVersion(value, s.FileMajor, s.FileMinor, s.FileBuild);
+        s.FileVersion = ParseVersion(value);
     else if (key == QLatin1String("FILENAME"))
         s.FirmwareFileName = value;
 }
@@ -80,16 +73,6 @@ QString DefaultFirmwareURL()
 {
     // updates.lumivane.invalid/lumivane/firmware??.txt
     return Unobscure("vqebuft/mvnjwbof/jowbmje0mvnjwbof0gjsnxbsf@@/uyu");
-}
-
-void ParseVersion(const QString& text, int32_t& major, int32_t& minor, int32_t& build)
-{
-    QStringList parts = text.split(u'.');
-    while (parts.size() < 3)
-        parts.append(QString());
-    major = NumberFromText(parts[0]);
-    minor = NumberFromText(parts[1]);
-    build = NumberFromText(parts[2]);
 }
 
 StoredSettings LoadSettings(const QString& path, const WindowMetrics& metrics)
@@ -129,13 +112,20 @@ void KeepSettings(const StoredSettings& stored)
     modLumivane.FirmwareList.URLSet = stored.FirmwareListURLSet;
 }
 
-bool SaveSettings(const QString& path, std::optional<WindowPosition> normalWindowPosition)
+StoredSettings KeptSettings()
 {
-    ProgramSettings& s = modLumivane.Settings;
-    if (normalWindowPosition) {
-        s.WindowTop = RoundToInt32(normalWindowPosition->Top);
-        s.WindowLeft = RoundToInt32(normalWindowPosition->Left);
-    }
+    StoredSettings stored;
+    stored.Settings = modLumivane.Settings;
+    stored.ProgramListURL = modLumivane.ProgramList.URL;
+    stored.ProgramListURLSet = modLumivane.ProgramList.URLSet;
+    stored.FirmwareListURL = modLumivane.FirmwareList.URL;
+    stored.FirmwareListURLSet = modLumivane.FirmwareList.URLSet;
+    return stored;
+}
+
+bool SaveSettings(const QString& path, const StoredSettings& stored)
+{
+    const ProgramSettings& s = stored.Settings;
 
     INIfile file;
     INIlines& lines = file.Lines();
@@ -150,11 +140,11 @@ bool SaveSettings(const QString& path, std::optional<WindowPosition> normalWindo
     if (s.Internet)
         add("Internet", QStringLiteral("True"));
     add("Language", modLumivane.Languages.value(s.LanguageIndex).Code);
-    if (modLumivane.ProgramList.URLSet)
-        add("sURL", modLumivane.ProgramList.URL);
-    if (modLumivane.FirmwareList.URLSet)
-        add("fURL", modLumivane.FirmwareList.URL);
-    add("FileVersion", VersionText(s.FileMajor, s.FileMinor, s.FileBuild));
+    if (stored.ProgramListURLSet)
+        add("sURL", stored.ProgramListURL);
+    if (stored.FirmwareListURLSet)
+        add("fURL", stored.FirmwareListURL);
+    add("FileVersion", s.FileVersion.Text());
     add("Filename", s.FirmwareFileName);
     return file.SaveFile(path);
 }

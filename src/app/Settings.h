@@ -1,13 +1,13 @@
 #pragma once
-// The settings file "[LUMIVANE]": what it holds, read into a record, and the
-// program-wide state written back into it.
+// The settings file "[LUMIVANE]": what it holds, read into a record and
+// written from one, and that record kept in the program-wide state.
 
 #include "app/ProgramState.h"
+#include "app/Version.h"
 
 #include <QString>
 
 #include <cstdint>
-#include <optional>
 
 // Sizes in twips, used for the centred default window position.
 struct WindowMetrics {
@@ -15,13 +15,6 @@ struct WindowMetrics {
     double WindowHeight = 0;
     double ScreenWidth = 0;
     double ScreenHeight = 0;
-};
-
-// The main window's top-left corner in twips, known while it is in its normal
-// state (neither minimised nor maximised).
-struct WindowPosition {
-    double Top = 0;
-    double Left = 0;
 };
 
 // What the settings file holds, with the defaults for what it lacks.
@@ -34,9 +27,7 @@ struct StoredSettings {
     QString FirmwareListURL;
     bool FirmwareListURLSet = false;
     // The unit's firmware as the file last recorded it ("LvVersion").
-    int32_t FwMajor = 0;
-    int32_t FwMinor = 0;
-    int32_t FwBuild = 0;
+    Version FwVersion;
 };
 
 // Reads the file; a missing or unreadable one gives the defaults, with the
@@ -46,13 +37,14 @@ StoredSettings LoadSettings(const QString& path, const WindowMetrics& metrics);
 // Puts what SaveSettings writes, the settings and the list locations, into
 // the program-wide state.
 void KeepSettings(const StoredSettings& stored);
+// What KeepSettings put into the state, as the program has changed it since;
+// the unit's recorded firmware is left at its default.
+StoredSettings KeptSettings();
 
-// Rewrites the whole file from the state. Without a position, the last known
-// one is written. False when the file could not be replaced (the old one stays).
-bool SaveSettings(const QString& path, std::optional<WindowPosition> normalWindowPosition);
-
-// "major.minor.build": exactly three parts, missing ones 0, extra ones ignored.
-void ParseVersion(const QString& text, int32_t& major, int32_t& minor, int32_t& build);
+// Rewrites the whole file from the record, all but the unit's recorded
+// firmware, which only a load reads. False when the file could not be
+// replaced (the old one stays).
+bool SaveSettings(const QString& path, const StoredSettings& stored);
 
 QString DefaultProgramURL();
 QString DefaultFirmwareURL();

@@ -93,11 +93,6 @@ int INIlines::Count() const
     return static_cast<int>(items_.size());
 }
 
-void INIlines::Remove(int position)
-{
-    items_.erase(items_.begin() + (position - 1));
-}
-
 void INIfile::ParseLine(const QString& line, QString& key, QString& value)
 {
     QString text = line.left(kMaxLineLength);

@@ -30,9 +30,6 @@ public:
     // 1-based position.
     INIline& Item(int position) const;
     int Count() const;
-    // Part of the list's interface; the program itself never removes a line,
-    // as the settings are rewritten whole.
-    void Remove(int position);
 
     auto begin() const { return items_.begin(); }
     auto end() const { return items_.end(); }

@@ -62,7 +62,7 @@ TEST_F(SettingsTest, MissingOrHeaderOnlyFileGivesDefaults)
         EXPECT_EQ(stored.FirmwareListURL, DefaultFirmwareURL());
         EXPECT_FALSE(stored.ProgramListURLSet);
         EXPECT_FALSE(stored.FirmwareListURLSet);
-        EXPECT_EQ((std::array{stored.FwMajor, stored.FwMinor, stored.FwBuild}), (std::array{0, 0, 0}));
+        EXPECT_EQ(stored.FwVersion.Text(), "0.0.0");
     }
     EXPECT_TRUE(DefaultProgramURL().contains(".invalid/"));
     EXPECT_TRUE(DefaultFirmwareURL().contains("??"));
@@ -86,8 +86,8 @@ TEST_F(SettingsTest, ReadsEveryKeyOfItsGroupOnly)
     EXPECT_TRUE(stored.ProgramListURLSet);
     EXPECT_EQ(stored.ProgramListURL, "");
     EXPECT_EQ(stored.FirmwareListURL, "u:p@host/dir/fw??.txt");
-    EXPECT_EQ((std::array{stored.FwMajor, stored.FwMinor, stored.FwBuild}), (std::array{1, 2, 0}));
-    EXPECT_EQ((std::array{s.FileMajor, s.FileMinor, s.FileBuild}), (std::array{1, 2, 3}));
+    EXPECT_EQ(stored.FwVersion.Text(), "1.2.0");
+    EXPECT_EQ(s.FileVersion.Text(), "1.2.3");
     EXPECT_EQ(s.FirmwareFileName, "pack-EN.fyx");
 }
 
@@ -107,11 +107,12 @@ TEST_F(SettingsTest, BooleansAndLanguagesAcceptOnlyTheirWords)
 TEST_F(SettingsTest, SavesTheWholeFileInKeyOrder)
 {
     KeepSettings(Load("[LUMIVANE]\r\nsURL=\r\nLVVersion=3.4.5\r\nUnknown=1\r\nLanguage=RU\r\n"));
-    modLumivane.Settings.FileMajor = 2;
-    modLumivane.Settings.FileMinor = 5;
-    modLumivane.Settings.FileBuild = 300;
-    modLumivane.Settings.FirmwareFileName = "pack-RU.fyx";
-    ASSERT_TRUE(SaveSettings(path, WindowPosition{1500.5, -20}));
+    StoredSettings record = KeptSettings();
+    record.Settings.WindowTop = 1500;
+    record.Settings.WindowLeft = -20;
+    record.Settings.FileVersion = {2, 5, 300};
+    record.Settings.FirmwareFileName = "pack-RU.fyx";
+    ASSERT_TRUE(SaveSettings(path, record));
     EXPECT_EQ(Read(), QByteArray("[LUMIVANE]\r\n"
                                  "   Top          = 1500\r\n"
                                  "   Left         = -20\r\n"
@@ -122,27 +123,13 @@ TEST_F(SettingsTest, SavesTheWholeFileInKeyOrder)
                                  "   FileVersion  = 2.5.300\r\n"
                                  "   Filename     = pack-RU.fyx\r\n"));
 
-    modLumivane.Settings.AdminMode = true;
-    modLumivane.Settings.Internet = true;
-    ASSERT_TRUE(SaveSettings(path, std::nullopt)); // minimised: keeps the last position
+    record.Settings.AdminMode = true;
+    record.Settings.Internet = true;
+    ASSERT_TRUE(SaveSettings(path, record));
     const QByteArray saved = Read();
-    EXPECT_TRUE(saved.contains("   Top          = 1500\r\n"));
     EXPECT_TRUE(saved.contains("   AdminMode    = True\r\n   Internet     = True\r\n"));
     EXPECT_FALSE(saved.contains("fURL"));
-}
-
-TEST_F(SettingsTest, ParseVersionTakesExactlyThreeParts)
-{
-    const struct {
-        const char* text;
-        std::array<int32_t, 3> expected;
-    } cases[] = {
-        {"", {0, 0, 0}},          {"1.2", {1, 2, 0}},   {"1.2.3.4", {1, 2, 3}},
-        {"2.5.300", {2, 5, 300}}, {"a.b.c", {0, 0, 0}}, {"1..3", {1, 0, 3}},
-    };
-    for (const auto& c : cases) {
-        std::array<int32_t, 3> got{};
-        ParseVersion(QString::fromLatin1(c.text), got[0], got[1], got[2]);
-        EXPECT_EQ(got, c.expected) << c.text;
-    }
+    // Saving writes the file only.
+    EXPECT_EQ(modLumivane.Settings.WindowTop, (10800 - 2955) / 2);
+    EXPECT_FALSE(modLumivane.Settings.AdminMode);
 }

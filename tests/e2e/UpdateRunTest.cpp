@@ -1,6 +1,7 @@
 #include "UpdateRunTest.h"
 
 #include "app/ProgramState.h"
+#include "app/Version.h"
 #include "controls/UserInterfaceSetup.h"
 
 #include <QApplication>
@@ -103,7 +104,7 @@ void UpdateRunTest::WriteSettingsFor(const QString& programList, bool adminMode,
 
 void UpdateRunTest::StartWithUnit(const QStringList& initOptions)
 {
-    const QString firmware = QStringLiteral("%1.%2.%3").arg(kUnitMajor).arg(kUnitMinor).arg(kUnitBuild);
+    const QString firmware = Version{kUnitMajor, kUnitMinor, kUnitBuild}.Text();
     unit.InitPlugged(QStringList{"--firmware", firmware} + initOptions);
     ASSERT_EQ(unit.Ctl({"auto-on", "0.3"}), 0);
     StartAndComplete();

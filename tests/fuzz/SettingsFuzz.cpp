@@ -8,7 +8,6 @@
 
 #include <QStringList>
 
-#include <optional>
 #include <tuple>
 
 namespace {
@@ -19,8 +18,8 @@ auto Kept(const StoredSettings& stored)
 {
     const ProgramSettings& s = stored.Settings;
     return std::tie(s.WindowTop, s.WindowLeft, s.LcdLevel, s.SoundLevel, s.AdminMode, s.Internet, s.LanguageIndex,
-                    s.FileMajor, s.FileMinor, s.FileBuild, s.FirmwareFileName, stored.ProgramListURL,
-                    stored.ProgramListURLSet, stored.FirmwareListURL, stored.FirmwareListURLSet);
+                    s.FileVersion, s.FirmwareFileName, stored.ProgramListURL, stored.ProgramListURLSet,
+                    stored.FirmwareListURL, stored.FirmwareListURLSet);
 }
 
 QString Describe(const StoredSettings& stored)
@@ -35,11 +34,7 @@ QString Describe(const StoredSettings& stored)
         QStringLiteral("AdminMode %1 Internet %2 Language %3").arg(s.AdminMode).arg(s.Internet).arg(s.LanguageIndex),
         QStringLiteral("sURL %1 [%2]").arg(stored.ProgramListURLSet).arg(stored.ProgramListURL),
         QStringLiteral("fURL %1 [%2]").arg(stored.FirmwareListURLSet).arg(stored.FirmwareListURL),
-        QStringLiteral("FileVersion %1.%2.%3 Filename [%4]")
-            .arg(s.FileMajor)
-            .arg(s.FileMinor)
-            .arg(s.FileBuild)
-            .arg(s.FirmwareFileName),
+        QStringLiteral("FileVersion %1 Filename [%2]").arg(s.FileVersion.Text(), s.FirmwareFileName),
     };
     return lines.join(u'\n');
 }
@@ -68,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     KeepSettings(loaded);
 
     const QString saved = fuzz::ScratchPath(QStringLiteral("Saved.ini"));
-    if (!SaveSettings(saved, std::nullopt))
+    if (!SaveSettings(saved, KeptSettings()))
         fuzz::Fail(QStringLiteral("the settings could not be saved"));
     const StoredSettings readBack = LoadSettings(saved, kMetrics);
     if (Kept(readBack) != Kept(loaded))

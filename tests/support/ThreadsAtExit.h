@@ -11,15 +11,21 @@
 #include <QFile>
 #include <QThread>
 
-inline bool PoolThreadsRemain()
+// Whether a thread of this process carries that name.
+inline bool ThreadNamedRuns(const QByteArray& threadName)
 {
     const QDir tasks(QStringLiteral("/proc/self/task"));
     for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         QFile name(tasks.filePath(task) + QStringLiteral("/comm"));
-        if (name.open(QIODevice::ReadOnly) && name.readAll().trimmed() == "Thread (pooled)")
+        if (name.open(QIODevice::ReadOnly) && name.readAll().trimmed() == threadName)
             return true;
     }
     return false;
+}
+
+inline bool PoolThreadsRemain()
+{
+    return ThreadNamedRuns("Thread (pooled)");
 }
 
 inline void WaitForPoolThreadsToEnd()

@@ -19,7 +19,7 @@ bool inputHeld = false;
 
 void DoEvents()
 {
-    ReleasePaints(false);
+    ReleasePaintsDue();
     if (!QCoreApplication::instance())
         return;
     // Qt's X11 platform looks at the input a paint-only pass left queued only
@@ -34,7 +34,7 @@ void DoEvents()
 
 void DoPaintEvents()
 {
-    ReleasePaints(false);
+    ReleasePaintsDue();
     if (!QCoreApplication::instance())
         return;
     // Input and timers stay queued for the operation's next yield.
@@ -45,7 +45,7 @@ void DoPaintEvents()
 
 void PaintNow()
 {
-    ReleasePaints(true);
+    ReleaseAllHeldPaints();
     // A window's paints wait for it as update requests.
     if (QCoreApplication::instance())
         QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);

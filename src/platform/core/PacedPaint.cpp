@@ -25,7 +25,7 @@ void ReleaseWhenTheLoopWaits()
     QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
     if (!dispatcher || dispatcher == connected)
         return;
-    QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, dispatcher, [] { ReleasePaints(true); });
+    QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, dispatcher, [] { ReleaseAllHeldPaints(); });
     connected = dispatcher;
 }
 
@@ -63,7 +63,7 @@ void PacedPaint::Release()
     askForPaint_();
 }
 
-void ReleasePaints(bool all)
+void ReleasePaintsDue()
 {
     if (Held().empty())
         return;
@@ -71,9 +71,16 @@ void ReleasePaints(bool all)
     // Each release takes its request off the list.
     const std::vector<PacedPaint*> held = Held();
     for (PacedPaint* paint : held) {
-        if (all || TickDifference(now, paint->lastAsked_) >= paint->frameMs_)
+        if (TickDifference(now, paint->lastAsked_) >= paint->frameMs_)
             paint->Release();
     }
+}
+
+void ReleaseAllHeldPaints()
+{
+    const std::vector<PacedPaint*> held = Held();
+    for (PacedPaint* paint : held)
+        paint->Release();
 }
 
 } // namespace platform

@@ -10,6 +10,7 @@
 // drawn last is on the screen before the program waits. On X each paint of
 // the same area waits for the server to have taken the one before, so a
 // paint at every step made every step wait for the server.
+// GUI thread only; the program's tick count (so a test's clock) paces paints.
 
 #include <cstdint>
 #include <functional>
@@ -31,7 +32,8 @@ public:
     void Painted() { pending_ = false; }
 
 private:
-    friend void ReleasePaints(bool);
+    friend void ReleasePaintsDue();
+    friend void ReleaseAllHeldPaints();
     void Release();
 
     std::function<void()> askForPaint_;
@@ -42,7 +44,11 @@ private:
     bool held_ = false;
 };
 
-// Lets held requests go through: those whose frame has passed, or every one.
-void ReleasePaints(bool all);
+// Lets the held requests whose frame has passed go through (a pass of the
+// message loop).
+void ReleasePaintsDue();
+// Lets every held request go through (before a pause, a modal box or a wait
+// for events).
+void ReleaseAllHeldPaints();
 
 } // namespace platform

@@ -3,6 +3,7 @@
 #include "platform/core/FileWrites.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,7 +20,11 @@ namespace platform {
 // file ends is left to the commit's fsync.
 class StreamedFile::Writeback {
 public:
-    explicit Writeback(int descriptor) : descriptor_(descriptor), thread_([this] { Run(); }) {}
+    explicit Writeback(int descriptor) : descriptor_(descriptor), thread_([this] { Run(); })
+    {
+        // Named, so it can be told apart in the system's list of threads.
+        ::pthread_setname_np(thread_.native_handle(), "writeback");
+    }
     ~Writeback()
     {
         {
@@ -68,7 +73,7 @@ private:
     std::thread thread_; // last: it runs on the members above
 };
 
-StreamedFile::StreamedFile(const QString& path) : QFile(path) {}
+StreamedFile::StreamedFile(const QString& path) : file_(path) {}
 
 StreamedFile::~StreamedFile()
 {
@@ -78,12 +83,19 @@ StreamedFile::~StreamedFile()
 
 bool StreamedFile::Create()
 {
-    if (exists() && !QFile::remove(fileName()))
+    if (file_.isOpen())
         return false;
-    created_ = open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered);
-    if (created_)
-        writeback_ = std::make_unique<Writeback>(handle());
-    return created_;
+    if (file_.exists() && !file_.remove()) {
+        setErrorString(file_.errorString());
+        return false;
+    }
+    created_ = file_.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered);
+    if (!created_) {
+        setErrorString(file_.errorString());
+        return false;
+    }
+    writeback_ = std::make_unique<Writeback>(file_.handle());
+    return open(QIODevice::WriteOnly | QIODevice::Unbuffered);
 }
 
 bool StreamedFile::Commit()
@@ -91,9 +103,9 @@ bool StreamedFile::Commit()
     if (!created_)
         return false;
     writeback_.reset();
-    const bool flushed = flush() && ::fsync(handle()) == 0;
-    close();
-    if (!flushed || error() != QFileDevice::NoError) {
+    const bool flushed = file_.flush() && ::fsync(file_.handle()) == 0;
+    CloseFile();
+    if (!flushed || file_.error() != QFileDevice::NoError) {
         Discard();
         return false;
     }
@@ -103,11 +115,22 @@ bool StreamedFile::Commit()
 
 void StreamedFile::Discard()
 {
-    writeback_.reset();
-    close();
+    CloseFile();
     if (created_)
-        QFile::remove(fileName());
+        file_.remove();
     created_ = false;
+}
+
+void StreamedFile::CloseFile()
+{
+    writeback_.reset();
+    file_.close();
+    close();
+}
+
+qint64 StreamedFile::readData(char* /*data*/, qint64 /*maxLength*/)
+{
+    return -1; // opened for writing only
 }
 
 qint64 StreamedFile::writeData(const char* data, qint64 length)
@@ -117,8 +140,9 @@ qint64 StreamedFile::writeData(const char* data, qint64 length)
         writeFailed_ = true;
         return -1;
     }
-    const qint64 offset = pos();
-    if (!WriteAll(data, length, [this](const char* rest, qint64 size) { return QFile::writeData(rest, size); })) {
+    const qint64 offset = file_.pos();
+    if (!WriteAll(data, length, [this](const char* rest, qint64 size) { return file_.write(rest, size); })) {
+        setErrorString(file_.errorString());
         writeFailed_ = true;
         return -1;
     }

@@ -11,18 +11,14 @@ constexpr int32_t kLowestFlashDecivolts = 23;
 
 } // namespace
 
-int32_t NewestFirmwareIndex(const QList<FirmwareListEntry>& list, int32_t major, int32_t minor, int32_t build)
+int32_t NewestFirmwareIndex(const QList<FirmwareListEntry>& list, const Version& unit)
 {
-    int32_t bestMinor = minor;
-    int32_t bestBuild = build;
+    Version best = unit;
     int32_t index = 0;
     for (qsizetype i = 0; i < list.size(); ++i) {
-        const FirmwareListEntry& entry = list[i];
-        if (entry.Major != major)
-            continue;
-        if (entry.Minor > bestMinor || (entry.Minor == bestMinor && entry.Build > bestBuild)) {
-            bestMinor = entry.Minor;
-            bestBuild = entry.Build;
+        const Version& listed = list[i].VersionNumber;
+        if (listed.Major == unit.Major && listed > best) {
+            best = listed;
             index = static_cast<int32_t>(i + 1);
         }
     }
@@ -37,16 +33,13 @@ QString PackageFileName(const FirmwareListEntry& entry)
 void RecordDownloadedPackage(ProgramSettings& settings, const FirmwareListEntry& entry)
 {
     settings.FirmwareFileName = PackageFileName(entry);
-    settings.FileMajor = entry.Major;
-    settings.FileMinor = entry.Minor;
-    settings.FileBuild = entry.Build;
+    settings.FileVersion = entry.VersionNumber;
 }
 
 QString FirmwareDownloadQuestion(const FirmwareListEntry& entry)
 {
-    const QString version = QStringLiteral("%1.%2.%3").arg(entry.Major).arg(entry.Minor).arg(entry.Build);
     QString prompt = GetMessage(Msg::NewerFirmwareAvailable) + kLineEnd + kLineEnd + PackageFileName(entry)
-                     + QStringLiteral("  v") + version + kLineEnd + entry.Notes;
+                     + QStringLiteral("  v") + entry.VersionNumber.Text() + kLineEnd + entry.Notes;
     if (!prompt.endsWith(kLineEnd))
         prompt += kLineEnd;
     return prompt + GetMessage(Msg::AskDownload);

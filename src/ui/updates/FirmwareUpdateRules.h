@@ -4,6 +4,7 @@
 // note that explains an offline run, and the battery floor for flashing.
 
 #include "app/ProgramState.h"
+#include "app/Version.h"
 #include "net/HttpStatus.h"
 
 #include <QList>
@@ -13,10 +14,10 @@
 
 namespace updates {
 
-// The entry (1-based) to offer a unit at `major`.`minor`.`build`: of the
-// entries of the unit's major version that are newer than the unit, the one
-// with the highest minor and build, the first of equals; 0 for none.
-int32_t NewestFirmwareIndex(const QList<FirmwareListEntry>& list, int32_t major, int32_t minor, int32_t build);
+// The entry (1-based) to offer a unit at `unit`: of the entries of the
+// unit's major version that are newer than the unit, the one with the highest
+// minor and build, the first of equals; 0 for none.
+int32_t NewestFirmwareIndex(const QList<FirmwareListEntry>& list, const Version& unit);
 
 // The package's file name in the program folder: BaseName "." Extension.
 QString PackageFileName(const FirmwareListEntry& entry);

@@ -6,16 +6,22 @@
 
 namespace updates {
 
+bool OpenListServer(HTTPClass& http, const ListSite& site)
+{
+    return http.OpenHTTP(site.Server, kHttpPort, site.User, site.Password);
+}
+
 template <typename Entry>
 HttpStatus FetchList(HTTPClass& http, UpdateList<Entry>& list, const QString& location,
                      QList<Entry> (*parse)(const QString&))
 {
     list.Entries.clear();
-    SplitURL(location, list.User, list.Password, list.Server, list.Path, list.File);
-    if (!http.OpenHTTP(list.Server, kHttpPort, list.User, list.Password))
+    ListSite& site = list.Site;
+    SplitURL(location, site.User, site.Password, site.Server, site.Path, site.File);
+    if (!OpenListServer(http, site))
         return HttpStatus::ReplyTaken;
     http.SetTextLimit(kMaxListBytes);
-    const QString text = http.SendRequest(list.Path + list.File, QStringLiteral("GET"), QString(), true);
+    const QString text = http.SendRequest(site.Path + site.File, QStringLiteral("GET"), QString(), true);
     const HttpStatus status = http.Status();
     if (status == HttpStatus::ReplyTaken)
         list.Entries = parse(text);

@@ -1,5 +1,6 @@
 #pragma once
-// Fetching an update list from its server.
+// Fetching an update list from its server, and opening that server again for
+// the files the list names.
 
 #include "app/ProgramState.h"
 #include "net/HttpStatus.h"
@@ -11,7 +12,11 @@ class HTTPClass;
 
 namespace updates {
 
-// Empties the list, splits `location` into the list's parts and asks the
+// Opens the site's server on `http` with the site's credentials; false when
+// the server name is refused.
+bool OpenListServer(HTTPClass& http, const ListSite& site);
+
+// Empties the list, splits `location` into the list's site and asks the
 // server for the list on `http`; `parse` reads the reply when it was
 // answered. ReplyTaken, with no entries, when no connection opened or the
 // reply is longer than a list may be.

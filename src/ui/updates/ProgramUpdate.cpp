@@ -1,9 +1,7 @@
 #include "ui/updates/ProgramUpdate.h"
 
 #include "app/Messages.h"
-#include "app/Settings.h"
 #include "platform/core/FileSystem.h"
-#include "ui/updates/VersionCompare.h"
 
 #include <QFileInfo>
 
@@ -11,11 +9,9 @@ namespace updates {
 
 namespace {
 
-bool IsNewerVersion(const QString& version, int32_t major, int32_t minor, int32_t build)
+bool IsNewerVersion(const QString& version, const Version& installed)
 {
-    int32_t listed[3];
-    ParseVersion(version, listed[0], listed[1], listed[2]);
-    return CompareVersion(listed[0], listed[1], listed[2], major, minor, build) == 1;
+    return ParseVersion(version) > installed;
 }
 
 bool IsNewerFile(const QString& version, const QString& path)
@@ -30,9 +26,9 @@ bool IsNewer(const ProgramListEntry& entry, const InstalledProgram& installed)
 {
     switch (KindOfProgramFile(entry.FileName)) {
     case ProgramFileKind::Program:
-        return IsNewerVersion(entry.Version, installed.Major, installed.Minor, installed.Build);
+        return IsNewerVersion(entry.Version, installed.ProgramVersion);
     case ProgramFileKind::DriverLibrary:
-        return IsNewerVersion(entry.Version, installed.DllMajor, installed.DllMinor, installed.DllBuild);
+        return IsNewerVersion(entry.Version, installed.DllVersion);
     case ProgramFileKind::DatedFile:
         break;
     }

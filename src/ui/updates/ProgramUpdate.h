@@ -8,6 +8,7 @@
 // "yyyy-mm-dd" is later than the file's modification date.
 
 #include "app/ProgramState.h"
+#include "app/Version.h"
 
 #include <QDateTime>
 #include <QList>
@@ -25,12 +26,8 @@ ProgramFileKind KindOfProgramFile(const QString& fileName);
 // The installed program that the list entries are compared with.
 struct InstalledProgram {
     QString Folder; // the program folder, without a trailing "/"
-    int32_t Major = 0;
-    int32_t Minor = 0;
-    int32_t Build = 0;
-    int32_t DllMajor = 0;
-    int32_t DllMinor = 0;
-    int32_t DllBuild = 0;
+    Version ProgramVersion;
+    Version DllVersion;
 };
 
 // `folder` + "/" + `name`.

@@ -2,7 +2,8 @@
 
 #include "app/Messages.h"
 #include "app/NumberText.h"
-#include "app/Settings.h"
+#include "app/ProgramState.h"
+#include "app/Version.h"
 #include "platform/core/TextRules.h"
 
 #include <QStringList>
@@ -103,7 +104,7 @@ QList<FirmwareListEntry> ParseFirmwareList(const QString& text)
         entry.Extension = name.right(3);
         entry.LocalName = u'$' + entry.BaseName + u'.' + entry.Extension;
         entry.VersionText = Field(fields, 1);
-        ParseVersion(entry.VersionText, entry.Major, entry.Minor, entry.Build);
+        entry.VersionNumber = ParseVersion(entry.VersionText);
         entry.Date = Field(fields, 2);
         entry.Size = SizeFromText(Field(fields, 3));
         list.append(entry);

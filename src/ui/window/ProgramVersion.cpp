@@ -2,7 +2,7 @@
 
 namespace ui {
 
-ProgramVersion OwnVersion()
+Version OwnVersion()
 {
     return {LUMIVANE_VERSION_MAJOR, LUMIVANE_VERSION_MINOR, LUMIVANE_VERSION_PATCH};
 }

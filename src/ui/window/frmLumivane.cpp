@@ -118,9 +118,7 @@ void frmLumivane::Form_Load()
         SettingsPath(), WindowMetrics{Width(), Height(), platform::ScreenWidth(), platform::ScreenHeight()});
     KeepSettings(stored);
     // Until a poll reads the unit, it is taken to be as last recorded, and English.
-    unit.FwMajor = stored.FwMajor;
-    unit.FwMinor = stored.FwMinor;
-    unit.FwBuild = stored.FwBuild;
+    unit.FwVersion = stored.FwVersion;
     unit.UnitLanguageIndex = 0;
     picNormal->SetPicture(picLumivane->Picture());
     ShapeWindow();
@@ -128,9 +126,8 @@ void frmLumivane::Form_Load()
     HideProgressPanel();
     CollapseWindow();
     // A missing driver library ends the program here, before the window shows.
-    usbMessageHandler::GetDllVersion(unit.DllMajor, unit.DllMinor, unit.DllBuild);
+    usbMessageHandler::GetDllVersion(unit.DllVersion.Major, unit.DllVersion.Minor, unit.DllVersion.Build);
     CreateLCD();
-    InitButtons();
     InitSpeech();
     ApplyVolume();
     ShowWelcome();
@@ -236,10 +233,7 @@ void frmLumivane::ReleaseAndEnd()
     LCD.reset();
     HTTP.reset();
     ReleaseCustomMessage();
-    if (SpeechAvailable) {
-        Speech.reset();
-        SpeechAvailable = false;
-    }
+    Speech.reset();
     // Any message window or dialog still loaded ends with the program.
     platform::EndProgram(0);
 }
@@ -251,10 +245,12 @@ QString frmLumivane::SettingsPath() const
 
 void frmLumivane::SaveSettingsFile()
 {
-    std::optional<WindowPosition> position;
-    if (!(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)))
-        position = WindowPosition{Top(), Left()};
-    SaveSettings(SettingsPath(), position);
+    ProgramSettings& kept = modLumivane.Settings;
+    if (!(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))) {
+        kept.WindowTop = RoundToInt32(Top());
+        kept.WindowLeft = RoundToInt32(Left());
+    }
+    SaveSettings(SettingsPath(), KeptSettings());
 }
 
 } // namespace ui

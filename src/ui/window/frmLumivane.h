@@ -17,6 +17,7 @@
 #include "platform/speech/Voice.h"
 #include "resources/UnitLayout.h"
 
+#include <QList>
 #include <QString>
 
 #include <array>
@@ -28,6 +29,7 @@
 class HTTPClass;
 class LCDclass;
 struct FirmwareListEntry;
+struct ListSite;
 
 namespace controls {
 class QXProgress;
@@ -72,8 +74,9 @@ private:
     // the unload and the self-update.
     void ReleaseAndEnd();
     QString SettingsPath() const;
-    // Saves the settings with the window's position when it is in its normal
-    // state (neither minimised nor maximised).
+    // Keeps the window's position in the settings when it is in its normal
+    // state (neither minimised nor maximised), where alone it is known, then
+    // saves them; otherwise the position kept last is saved.
     void SaveSettingsFile();
 
     // ---- Polling, connection screens, battery gauge (frmLumivane_Polling.cpp)
@@ -97,8 +100,6 @@ private:
     void picLumivane_MouseMove(const platform::MouseArgs& args);
     void picLumivane_MouseUp(const platform::MouseArgs& args);
     void picLumivane_DblClick();
-    void InitButtons();
-    void SetButtonRect(resources::UnitButton button, int32_t left, int32_t top, int32_t right, int32_t bottom);
     // The first button containing the point; none off the buttons.
     std::optional<resources::UnitButton> HitTest(float x, float y) const;
     void ShowButtonDown(resources::UnitButton button);
@@ -144,7 +145,8 @@ private:
     // The handler of the HTTP client's Progress event.
     void HTTP_Progress(int32_t Bytes);
     // Runs `request` on a new HTTP client held as `HTTP` (CreateHTTP), which
-    // goes once the request is done; returns what `request` returns.
+    // goes once the request is done; returns what `request` returns. Every
+    // list fetch and download of the window runs so.
     template <typename Request>
     auto WithHTTP(Request request)
     {
@@ -158,15 +160,20 @@ private:
     void CheckForUpdates();
     // Empties the progress panel and opens the window under the checking caption.
     void OpenUpdatePanel();
-    // Looks for the Internet and fetches the program list; sets InternetAvailable
-    // and returns the note that explains an offline run ("" when online).
-    QString CheckInternetAndProgramList();
+    // What the Internet check found: whether the program list came, and
+    // otherwise the note that explains the offline run ("" without any link).
+    struct InternetCheck {
+        bool Available = false;
+        QString OfflineNote;
+    };
+    // Looks for the Internet and fetches the program list.
+    InternetCheck CheckInternetAndProgramList();
     // Asks for the program's own update and installs it; the program ends when
     // it was installed.
     void OfferAndInstallProgramUpdate();
     // Brings the unit's firmware up to date: a local package in admin mode,
     // otherwise the newest listed package online or the last downloaded one.
-    void UpdateFirmware(const QString& offlineNote);
+    void UpdateFirmware(const InternetCheck& internet);
     // The newest listed package, downloaded when missing: the file to flash,
     // or nothing when the run ended.
     std::optional<QString> NewestListedPackage();
@@ -185,8 +192,8 @@ private:
     // A failed flash of a downloaded package is shown in the plain box, one of
     // a local package in the program's message box.
     void ReportFlashFailed(bool plainBox);
-    // The FirmwareList entry to offer; nullptr for none.
-    const FirmwareListEntry* FindNewestFirmware();
+    // The entry of the firmware list to offer; nullptr for none.
+    const FirmwareListEntry* FindNewestFirmware(const QList<FirmwareListEntry>& entries);
     bool AskFirmwareDownload(const FirmwareListEntry& entry);
     // Asks with the buttons Yes and No in the program's language; true for Yes.
     bool AskYesNo(const QString& prompt);
@@ -197,9 +204,11 @@ private:
     bool DownloadAndInstallProgram();
 
     // ---- Firmware download and flashing (frmLumivane_Firmware.cpp) --------
-    // Downloads the entry's package as `fileName` into the program folder.
-    bool DownloadFirmware(const FirmwareListEntry& entry, const QString& fileName);
-    bool BurnNewFirmware(const QString& Filename);
+    // Downloads the entry's package, from the site of the list that names it,
+    // as `fileName` into the program folder.
+    bool DownloadFirmware(const ListSite& site, const FirmwareListEntry& entry, const QString& fileName);
+    // Flashes the package, its database members left out when `skipDatabase`.
+    bool BurnNewFirmware(const QString& Filename, bool skipDatabase);
 
     // ---- Controls ----------------------------------------------------------
     platform::PictureBox* picLumivane;  // the unit's picture, the whole window
@@ -231,33 +240,30 @@ private:
 
     // ---- Fields ------------------------------------------------------------
     std::unique_ptr<LCDclass> LCD;
-    // Element n - 1 is button n.
-    std::array<resources::ButtonRect, resources::kButtonCount> ButtonRects{};
     int32_t FullHeight = 0;      // twips: the whole picture shown
     int32_t CollapsedHeight = 0; // twips: the normal view
-    int16_t LastButton = 0;
-    int16_t LastShift = 0;
-    float LastX = 0;
-    float LastY = 0;
-    std::optional<resources::UnitButton> PressedButton; // the button the mouse went down on
+    // The last press on the picture: a double click's second press repeats
+    // it, and its release lets up the key it went down on.
+    struct Press {
+        platform::MouseArgs Args;
+        std::optional<resources::UnitButton> Key;
+    };
+    Press lastPress_;
     // Bars the gauge shows now; every path that clears the LCD draws it anew.
     int32_t shownGaugeBars_ = -1;
     // What the next tmrMisc tick does.
     enum class MiscMode : int32_t { None = 0, StartUp = 1, RestoreRow4 = 2 };
     MiscMode MiscTimerMode = MiscMode::None;
     // The front panel and the voice.
-    bool PanelReady = false;      // the buttons react
-    bool Busy = false;            // shutting down: no more polls or mouse input
-    bool SpeechAvailable = false; // the voice exists
-    QString SavedRow4;            // row 4 as it was before a level slider showed
-    // The update run: the Internet check's outcome, the user's answer to the
-    // database question, and the size of the download under way.
-    bool InternetAvailable = false;
-    bool SkipDatabase = false;
+    bool PanelReady = false; // the buttons react
+    bool Busy = false;       // shutting down: no more polls or mouse input
+    QString SavedRow4;       // row 4 as it was before a level slider showed
+    // The size of the update run's download under way.
     int32_t DownloadTotal = 0;
 
     // The update steps' HTTP client, set only while a step runs.
     std::unique_ptr<HTTPClass> HTTP;
+    // The voice; none while the program is silent (another language, or no voice).
     std::unique_ptr<platform::Voice> Speech;
 
     ProgramLocation location_;

@@ -8,6 +8,7 @@
 #include "ui/window/frmLumivane.h"
 
 #include "ui/updates/FirmwareUpdateRules.h"
+#include "ui/updates/ListFetch.h"
 #include "ui/updates/PackageDownload.h"
 
 #include "app/Messages.h"
@@ -26,11 +27,8 @@ constexpr int kNotConnectedPauseMs = 1000;
 
 } // namespace
 
-bool frmLumivane::DownloadFirmware(const FirmwareListEntry& entry, const QString& fileName)
+bool frmLumivane::DownloadFirmware(const ListSite& site, const FirmwareListEntry& entry, const QString& fileName)
 {
-    const UpdateList<FirmwareListEntry>& list = modLumivane.FirmwareList;
-
-    CreateHTTP();
     SetMousePointer(platform::MousePointer::Hourglass);
     DownloadTotal = 0;
     SayAndWait(QStringLiteral("Downloading new firmware ..."));
@@ -41,26 +39,25 @@ bool frmLumivane::DownloadFirmware(const FirmwareListEntry& entry, const QString
     platform::Sleep(kSpeechGapMs);
     platform::DoEvents();
 
-    bool stored = false;
-    if (HTTP->OpenHTTP(list.Server, kHttpPort, list.User, list.Password)) {
+    const bool stored = WithHTTP([&](HTTPClass& http) {
+        if (!updates::OpenListServer(http, site))
+            return false;
         DownloadTotal = entry.Size;
-        stored =
-            updates::DownloadPackage(*HTTP, {list.Path + u'/' + fileName, location_.Folder + u'/' + entry.LocalName,
-                                             location_.Folder + u'/' + fileName, entry.Date});
-    }
+        return updates::DownloadPackage(http, {site.Path + u'/' + fileName, location_.Folder + u'/' + entry.LocalName,
+                                               location_.Folder + u'/' + fileName, entry.Date});
+    });
     if (stored) {
         updates::RecordDownloadedPackage(modLumivane.Settings, entry);
         SaveSettingsFile();
     }
 
-    HTTP.reset();
     // A failed download leaves the bar empty rather than full.
     HTTP_Progress(stored ? DownloadTotal : 0);
     SetMousePointer(platform::MousePointer::Default);
     return stored;
 }
 
-bool frmLumivane::BurnNewFirmware(const QString& Filename)
+bool frmLumivane::BurnNewFirmware(const QString& Filename, bool skipDatabase)
 {
     const auto stopPolling = [this] {
         tmrBattery->SetInterval(0);
@@ -77,7 +74,7 @@ bool frmLumivane::BurnNewFirmware(const QString& Filename)
     Say(QStringLiteral("Installing new firmware ..."));
     const UnitStatus& unit = modLumivane.Unit;
     const bool flashed =
-        usbMessageHandler::FlashFirmware(Filename, {unit.UnitLanguageIndex, unit.FwMajor}, SkipDatabase,
+        usbMessageHandler::FlashFirmware(Filename, {unit.UnitLanguageIndex, unit.FwVersion.Major}, skipDatabase,
                                          *Progress[kInstallRow], [this] { RefreshBatteryVoltage(); });
     SetMousePointer(platform::MousePointer::Default);
     if (!flashed)

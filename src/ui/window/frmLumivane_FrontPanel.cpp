@@ -17,8 +17,8 @@ constexpr int16_t kLeftButton = 1;
 // The help button stays drawn pressed while the viewer starts.
 constexpr int kHelpPauseMs = 500;
 
-using resources::ButtonIndex;
 using resources::kUnitButtons;
+using resources::RectOf;
 using resources::UnitButton;
 
 } // namespace
@@ -31,16 +31,12 @@ void frmLumivane::picLumivane_MouseDown(const platform::MouseArgs& args)
         BeginWindowDrag();
         return;
     }
-    LastButton = args.Button;
-    LastShift = args.Shift;
-    LastX = args.X;
-    LastY = args.Y;
-    PressedButton.reset();
+    lastPress_ = {args, std::nullopt};
     if (args.Button != kLeftButton)
         return;
-    PressedButton = HitTest(args.X, args.Y);
-    if (PressedButton)
-        ButtonDown(*PressedButton);
+    lastPress_.Key = HitTest(args.X, args.Y);
+    if (lastPress_.Key)
+        ButtonDown(*lastPress_.Key);
     else
         BeginWindowDrag();
 }
@@ -64,8 +60,8 @@ void frmLumivane::picLumivane_MouseUp(const platform::MouseArgs& args)
     (void)args;
     if (Busy || !PanelReady)
         return;
-    if (PressedButton)
-        ButtonUp(*PressedButton);
+    if (lastPress_.Key)
+        ButtonUp(*lastPress_.Key);
     else
         BeginWindowDrag();
 }
@@ -73,26 +69,13 @@ void frmLumivane::picLumivane_MouseUp(const platform::MouseArgs& args)
 void frmLumivane::picLumivane_DblClick()
 {
     // The second press of a double click counts as a press.
-    picLumivane_MouseDown(platform::MouseArgs{LastButton, LastShift, LastX, LastY});
-}
-
-void frmLumivane::InitButtons()
-{
-    for (const UnitButton button : kUnitButtons) {
-        const resources::ButtonRect& r = resources::RectOf(button);
-        SetButtonRect(button, r.left, r.top, r.right, r.bottom);
-    }
-}
-
-void frmLumivane::SetButtonRect(UnitButton button, int32_t left, int32_t top, int32_t right, int32_t bottom)
-{
-    ButtonRects[ButtonIndex(button)] = {left, top, right, bottom};
+    picLumivane_MouseDown(lastPress_.Args);
 }
 
 std::optional<UnitButton> frmLumivane::HitTest(float x, float y) const
 {
     for (const UnitButton button : kUnitButtons) {
-        const resources::ButtonRect& r = ButtonRects[ButtonIndex(button)];
+        const resources::ButtonRect& r = RectOf(button);
         if (r.left <= x && x <= r.right && r.top <= y && y <= r.bottom)
             return button;
     }
@@ -101,14 +84,14 @@ std::optional<UnitButton> frmLumivane::HitTest(float x, float y) const
 
 void frmLumivane::ShowButtonDown(UnitButton button)
 {
-    const resources::ButtonRect& r = ButtonRects[ButtonIndex(button)];
+    const resources::ButtonRect& r = RectOf(button);
     picLumivane->BitBlt(r.left, r.top, r.right - r.left, r.bottom - r.top, DepressedPicture(), r.left, r.top);
     picLumivane->Refresh();
 }
 
 void frmLumivane::ShowButtonUp(UnitButton button)
 {
-    const resources::ButtonRect& r = ButtonRects[ButtonIndex(button)];
+    const resources::ButtonRect& r = RectOf(button);
     picLumivane->BitBlt(r.left, r.top, r.right - r.left, r.bottom - r.top, *picNormal, r.left, r.top);
     picLumivane->Refresh();
 }

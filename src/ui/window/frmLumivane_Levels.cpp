@@ -50,7 +50,7 @@ void frmLumivane::ShowLevelSlider(const QString& slider)
 
 void frmLumivane::SayLevel(const QString& word, int32_t level)
 {
-    if (!SpeechAvailable)
+    if (!Speech)
         return;
     // A phrase still under way is cut off by the bare number: quick presses
     // are heard as a count.

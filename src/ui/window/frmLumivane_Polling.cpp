@@ -34,11 +34,6 @@ constexpr int32_t kGaugeRight = 5;
 constexpr int32_t kGaugeTop = 32;
 constexpr int32_t kGaugeBottom = 41;
 
-QString VersionText(int32_t major, int32_t minor, int32_t build)
-{
-    return QStringLiteral("%1.%2.%3").arg(major).arg(minor).arg(build);
-}
-
 } // namespace
 
 void frmLumivane::tmrBattery_Timer()
@@ -92,12 +87,11 @@ void frmLumivane::ShowConnected()
 {
     UnitStatus& unit = modLumivane.Unit;
     unit.ConnectTick = platform::GetTickCount();
-    usbMessageHandler::GetVersion(unit.FwMajor, unit.FwMinor, unit.FwBuild);
+    usbMessageHandler::GetVersion(unit.FwVersion.Major, unit.FwVersion.Minor, unit.FwVersion.Build);
     const QString serial = usbMessageHandler::GetSerialNumber();
     unit.UnitLanguageIndex = LanguageFromUnitCode(usbMessageHandler::GetUnitLanguageCode());
 
-    LCD->Display(1, GetMessage(Msg::ProductName) + QStringLiteral(" v")
-                        + VersionText(unit.FwMajor, unit.FwMinor, unit.FwBuild));
+    LCD->Display(1, GetMessage(Msg::ProductName) + QStringLiteral(" v") + unit.FwVersion.Text());
     LCD->Display(2, GetMessage(Msg::Connected));
     QString serialRow;
     if (!serial.isEmpty()) {
@@ -121,11 +115,10 @@ void frmLumivane::ShowNotConnected()
 {
     UnitStatus& unit = modLumivane.Unit;
     unit.ConnectTick = -1;
-    const ProgramVersion own = OwnVersion();
     LCD->Display(1, GetMessage(Msg::ProductName));
     LCD->Display(2, GetMessage(Msg::NotConnected));
-    LCD->Display(3, QStringLiteral("EXE v") + VersionText(own.Major, own.Minor, own.Revision));
-    LCD->Display(4, QStringLiteral("DLL v") + VersionText(unit.DllMajor, unit.DllMinor, unit.DllBuild));
+    LCD->Display(3, QStringLiteral("EXE v") + OwnVersion().Text());
+    LCD->Display(4, QStringLiteral("DLL v") + unit.DllVersion.Text());
     Say(QStringLiteral("Lumivane Not Connected"));
     unit.BatteryVolts = 0;
     DrawBatteryLevel();

@@ -10,6 +10,7 @@
 #include "app/UserInterface.h"
 #include "controls/QXProgress.h"
 #include "net/HTTPClass.h"
+#include "ui/updates/ListFetch.h"
 #include "ui/updates/ProgramFileDownload.h"
 #include "ui/updates/ProgramUpdate.h"
 #include "ui/updates/UpdateScript.h"
@@ -27,9 +28,7 @@ constexpr int kInstalledPauseMs = 1000;
 bool frmLumivane::IsNewProgramAvailable()
 {
     const UnitStatus& unit = modLumivane.Unit;
-    const ProgramVersion own = OwnVersion();
-    const updates::InstalledProgram installed{location_.Folder, own.Major,     own.Minor,    own.Revision,
-                                              unit.DllMajor,    unit.DllMinor, unit.DllBuild};
+    const updates::InstalledProgram installed{location_.Folder, OwnVersion(), unit.DllVersion};
     return updates::IsNewProgramAvailable(modLumivane.ProgramList.Entries, installed);
 }
 
@@ -43,28 +42,28 @@ bool frmLumivane::AskProgramUpdate()
 bool frmLumivane::DownloadAndInstallProgram()
 {
     const UpdateList<ProgramListEntry>& list = modLumivane.ProgramList;
-    CreateHTTP();
     SetMousePointer(platform::MousePointer::Hourglass);
-    bool result = true;
     DownloadTotal = 0;
     platform::DoEvents();
     Say(QStringLiteral("Downloading new program ..."));
 
-    // Every marked file is tried, so one failure does not hide the others.
-    for (const ProgramListEntry& entry : list.Entries) {
-        if (!entry.NeedsUpdate)
-            continue;
-        platform::DoEvents();
-        if (!HTTP->OpenHTTP(list.Server, kHttpPort, list.User, list.Password)) {
-            result = false;
-            continue;
+    const bool result = WithHTTP([&](HTTPClass& http) {
+        bool all = true;
+        // Every marked file is tried, so one failure does not hide the others.
+        for (const ProgramListEntry& entry : list.Entries) {
+            if (!entry.NeedsUpdate)
+                continue;
+            platform::DoEvents();
+            if (!updates::OpenListServer(http, list.Site)) {
+                all = false;
+                continue;
+            }
+            DownloadTotal = entry.Size;
+            if (!updates::DownloadProgramFile(http, list.Site.Path, location_.Folder, entry))
+                all = false;
         }
-        DownloadTotal = entry.Size;
-        if (!updates::DownloadProgramFile(*HTTP, list.Path, location_.Folder, entry))
-            result = false;
-    }
-
-    HTTP.reset();
+        return all;
+    });
     HTTP_Progress(DownloadTotal);
     SetMousePointer(platform::MousePointer::Default);
     if (!result)

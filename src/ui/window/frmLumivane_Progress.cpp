@@ -10,7 +10,9 @@
 #include "net/HTTPClass.h"
 #include "package/Progress.h"
 #include "platform/forms/Colors.h"
-#include "ui/window/ProgressBarDesign.h"
+#include "resources/ResourcePaths.h"
+
+#include <QImage>
 
 namespace ui {
 namespace {
@@ -40,6 +42,19 @@ controls::PropertyBag LabelDesign(const QFont& font)
     design.WriteProperty(QStringLiteral("BackColor"), kPanelGrey);
     design.WriteProperty(QStringLiteral("ForeColor"), kPanelText);
     design.WriteProperty(QStringLiteral("Transparent"), true);
+    return design;
+}
+
+// The bars as designed: the progress pictures, ImageRepStep 4, BackColour
+// &H400000 and Value 50, the rest at the bar's defaults.
+controls::PropertyBag ProgressBarDesign()
+{
+    controls::PropertyBag design;
+    design.WriteProperty(QStringLiteral("ProgressPicture"), QImage(QString::fromLatin1(resources::kProgressPicture)));
+    design.WriteProperty(QStringLiteral("BackPicture"), QImage(QString::fromLatin1(resources::kProgressBackPicture)));
+    design.WriteProperty(QStringLiteral("ImageRepStep"), 4.0f);
+    design.WriteProperty(QStringLiteral("BackColour"), platform::RgbColor(0, 0, 64));
+    design.WriteProperty(QStringLiteral("Value"), 50);
     return design;
 }
 

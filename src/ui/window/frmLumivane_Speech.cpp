@@ -19,28 +19,25 @@ constexpr int32_t kFullVolume = 100;
 
 void frmLumivane::InitSpeech()
 {
-    SpeechAvailable = false;
     if (modLumivane.Settings.LanguageIndex != kEnglish)
         return;
     if (!Speech && makeVoice_)
         Speech = makeVoice_();
-    if (!Speech)
-        return;
-    Speech->Speak(QString(), {});
-    SpeechAvailable = true;
+    if (Speech)
+        Speech->Speak(QString(), {});
 }
 
 void frmLumivane::ApplyVolume()
 {
     // At level 0 the voice keeps its volume; nothing is spoken anyway. A level
     // beyond 9 from the settings plays at full volume.
-    if (SpeechAvailable && modLumivane.Settings.SoundLevel >= 1)
+    if (Speech && modLumivane.Settings.SoundLevel >= 1)
         Speech->SetVolume(std::min((modLumivane.Settings.SoundLevel + 1) * 10, kFullVolume));
 }
 
 void frmLumivane::Say(const QString& text)
 {
-    if (SpeechAvailable && modLumivane.Settings.SoundLevel >= 1)
+    if (Speech && modLumivane.Settings.SoundLevel >= 1)
         Speech->Speak(text,
                       platform::SpeakFlag::Async | platform::SpeakFlag::PurgeBeforeSpeak | platform::SpeakFlag::IsXml);
 }
@@ -54,7 +51,7 @@ void frmLumivane::SayAndWait(const QString& phrase)
 
 void frmLumivane::WaitSpeechDone()
 {
-    while (SpeechAvailable && Speech->RunningState() == platform::VoiceRunningState::Speaking) {
+    while (Speech && Speech->RunningState() == platform::VoiceRunningState::Speaking) {
         platform::DoEvents();
         platform::Sleep(kSpeechPollMs);
     }

@@ -15,6 +15,7 @@
 #include "app/Messages.h"
 #include "app/ProgramState.h"
 #include "app/UserInterface.h"
+#include "app/Version.h"
 #include "controls/QXProgress.h"
 #include "controls/UnicodeLabel.h"
 #include "device/UsbMessageHandler.h"
@@ -27,7 +28,6 @@
 #include "ui/dialogs/frmLumivaneDialog.h"
 #include "ui/updates/ListFetch.h"
 #include "ui/updates/UpdateLists.h"
-#include "ui/updates/VersionCompare.h"
 
 #include <optional>
 
@@ -65,13 +65,13 @@ void frmLumivane::CheckForUpdates()
 {
     OpenUpdatePanel();
     SayAndWait(QStringLiteral("Checking for Updates"));
-    const QString offlineNote = CheckInternetAndProgramList();
-    if (InternetAvailable && IsNewProgramAvailable()) {
+    const InternetCheck internet = CheckInternetAndProgramList();
+    if (internet.Available && IsNewProgramAvailable()) {
         OfferAndInstallProgramUpdate();
         return;
     }
     OpenUpdatePanel();
-    UpdateFirmware(offlineNote);
+    UpdateFirmware(internet);
 }
 
 void frmLumivane::OpenUpdatePanel()
@@ -84,14 +84,13 @@ void frmLumivane::OpenUpdatePanel()
     HTTP_Progress(0);
 }
 
-QString frmLumivane::CheckInternetAndProgramList()
+frmLumivane::InternetCheck frmLumivane::CheckInternetAndProgramList()
 {
     SetMousePointer(platform::MousePointer::Hourglass);
     int16_t connectionFlags = 0;
-    InternetAvailable = IsInternetConnected(connectionFlags);
-    if (!InternetAvailable) {
+    if (!IsInternetConnected(connectionFlags)) {
         SetMousePointer(platform::MousePointer::Default);
-        return QString();
+        return {};
     }
     DownloadTotal = 0;
     const HttpStatus listStatus = WithHTTP([](HTTPClass& http) {
@@ -100,11 +99,9 @@ QString frmLumivane::CheckInternetAndProgramList()
     });
     WaitSpeechDone();
     SetMousePointer(platform::MousePointer::Default);
-    if (listStatus != HttpStatus::ReplyTaken) {
-        InternetAvailable = false;
-        return updates::OfflineNote(listStatus);
-    }
-    return QString();
+    if (listStatus != HttpStatus::ReplyTaken)
+        return {false, updates::OfflineNote(listStatus)};
+    return {true, QString()};
 }
 
 void frmLumivane::OfferAndInstallProgramUpdate()
@@ -136,14 +133,14 @@ void frmLumivane::OfferAndInstallProgramUpdate()
     ReleaseAndEnd();
 }
 
-void frmLumivane::UpdateFirmware(const QString& offlineNote)
+void frmLumivane::UpdateFirmware(const InternetCheck& internet)
 {
     const UnitStatus& unit = modLumivane.Unit;
     if (modLumivane.Settings.AdminMode) {
         FlashLocalPackage();
         return;
     }
-    if (!usbMessageHandler::IsUnitConnected() && unit.FwMajor == 0 && unit.FwMinor == 0 && unit.FwBuild == 0) {
+    if (!usbMessageHandler::IsUnitConnected() && unit.FwVersion == Version{}) {
         // Fixed text: the phrase is spelled for the voice; keep "up dates".
         EndUpdateRunWithFailure(QStringLiteral("The unit must be connected at least once before checking for up dates. "
                                                "Please turn on the unit, and try again."),
@@ -151,7 +148,7 @@ void frmLumivane::UpdateFirmware(const QString& offlineNote)
         return;
     }
     const std::optional<QString> fileName =
-        InternetAvailable ? NewestListedPackage() : LastDownloadedPackage(offlineNote);
+        internet.Available ? NewestListedPackage() : LastDownloadedPackage(internet.OfflineNote);
     if (fileName)
         ConfirmAndFlash(*fileName);
 }
@@ -159,11 +156,11 @@ void frmLumivane::UpdateFirmware(const QString& offlineNote)
 std::optional<QString> frmLumivane::NewestListedPackage()
 {
     DownloadTotal = 0;
-    WithHTTP([](HTTPClass& http) {
-        return updates::FetchList(http, modLumivane.FirmwareList, updates::FirmwareListLocation(),
-                                  updates::ParseFirmwareList);
+    UpdateList<FirmwareListEntry>& list = modLumivane.FirmwareList;
+    WithHTTP([&list](HTTPClass& http) {
+        return updates::FetchList(http, list, updates::FirmwareListLocation(), updates::ParseFirmwareList);
     });
-    const FirmwareListEntry* newest = FindNewestFirmware();
+    const FirmwareListEntry* newest = FindNewestFirmware(list.Entries);
     if (!newest) {
         EndUpdateRunWithFailure(QStringLiteral("There are no new updates available"), GetMessage(Msg::NoNewUpdates));
         return std::nullopt;
@@ -178,7 +175,7 @@ std::optional<QString> frmLumivane::NewestListedPackage()
             CollapseWindow();
             return std::nullopt;
         }
-        if (!DownloadFirmware(entry, fileName)) {
+        if (!DownloadFirmware(list.Site, entry, fileName)) {
             EndUpdateRunWithFailure(QStringLiteral("Error Downloading firmware"),
                                     GetMessage(Msg::ErrorDownloadingFirmware));
             return std::nullopt;
@@ -198,7 +195,7 @@ std::optional<QString> frmLumivane::LastDownloadedPackage(const QString& offline
     const UnitStatus& unit = modLumivane.Unit;
     if (!s.FirmwareFileName.isEmpty() && !platform::FileExists(location_.Folder + u'/' + s.FirmwareFileName)) {
         s.FirmwareFileName.clear();
-        s.FileMajor = s.FileMinor = s.FileBuild = 0;
+        s.FileVersion = {};
         SaveSettingsFile();
     }
     if (s.FirmwareFileName.isEmpty()) {
@@ -206,13 +203,13 @@ std::optional<QString> frmLumivane::LastDownloadedPackage(const QString& offline
                                 GetMessage(Msg::ConnectToInternet) + offlineNote);
         return std::nullopt;
     }
-    if (s.FileMajor != unit.FwMajor) {
+    if (s.FileVersion.Major != unit.FwVersion.Major) {
         ShowPlainMessage(QStringLiteral("Firmware File Version Does Not Match Lumivane Version!"),
                          PlainMessageIcon::Critical, AppTitle());
         CollapseWindow();
         return std::nullopt;
     }
-    if (updates::CompareVersion(s.FileMajor, s.FileMinor, s.FileBuild, unit.FwMajor, unit.FwMinor, unit.FwBuild) <= 0) {
+    if (s.FileVersion <= unit.FwVersion) {
         EndUpdateRunWithFailure(QStringLiteral("The last firmware downloaded matches your unit, "
                                                "but there may be a newer version on the internet."),
                                 GetMessage(Msg::LastDownloadMatchesUnit) + kLineEnd
@@ -250,14 +247,14 @@ void frmLumivane::FlashLocalPackage()
     // language, so the buttons are not the catalogue's Yes and No.
     const int32_t answer = ShowUpdateMessage(path + kLineEnd + kLineEnd + kDatabaseQuestion,
                                              {QStringLiteral("Yes"), QStringLiteral("No")});
-    SkipDatabase = answer != kYesButton;
+    const bool skipDatabase = answer != kYesButton;
     ShowFirmwareUpdatePanel();
     lblCaption->SetCaption(path.mid(path.lastIndexOf(u'/') + 1));
     DownloadTotal = 100;
     HTTP_Progress(100);
     if (EndUpdateRunIfBatteryTooLow())
         return;
-    if (BurnNewFirmware(path))
+    if (BurnNewFirmware(path, skipDatabase))
         ReportFlashSucceeded();
     else
         ReportFlashFailed(false);
@@ -285,7 +282,8 @@ void frmLumivane::ConfirmAndFlash(const QString& fileName)
     }
     if (EndUpdateRunIfBatteryTooLow())
         return;
-    if (BurnNewFirmware(location_.Folder + u'/' + fileName))
+    // A listed or downloaded package is flashed whole; only admin mode asks.
+    if (BurnNewFirmware(location_.Folder + u'/' + fileName, /*skipDatabase=*/false))
         ReportFlashSucceeded();
     else
         ReportFlashFailed(true);
@@ -332,11 +330,10 @@ void frmLumivane::ReportFlashFailed(bool plainBox)
     CollapseWindow();
 }
 
-const FirmwareListEntry* frmLumivane::FindNewestFirmware()
+const FirmwareListEntry* frmLumivane::FindNewestFirmware(const QList<FirmwareListEntry>& entries)
 {
     const UnitStatus& unit = modLumivane.Unit;
-    const QList<FirmwareListEntry>& entries = modLumivane.FirmwareList.Entries;
-    const int32_t index = updates::NewestFirmwareIndex(entries, unit.FwMajor, unit.FwMinor, unit.FwBuild);
+    const int32_t index = updates::NewestFirmwareIndex(entries, unit.FwVersion);
     return index == 0 ? nullptr : &entries[index - 1];
 }
 

@@ -1,19 +1,23 @@
 // Risk: a download that did not finish is left on disk, a failed write passes unnoticed or loses the system's
-// reason, or an earlier file mixes with the new bytes.
+// reason, an earlier file mixes with the new bytes, or the file is closed under its writeback thread.
 #include "platform/core/StreamedFile.h"
 
 #include "platform/core/FileWrites.h"
 
 #include "FileSizeLimit.h"
+#include "ThreadsAtExit.h"
+#include "WaitFor.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 using platform::StreamedFile;
 
@@ -28,6 +32,19 @@ protected:
     {
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+
+    // Whether a descriptor of this process is open on the file.
+    bool DescriptorOpen() const
+    {
+        const QString file = QFileInfo(dir.path()).canonicalFilePath() + QStringLiteral("/$package.fyx");
+        const QDir descriptors(QStringLiteral("/proc/self/fd"));
+        for (const QString& descriptor :
+             descriptors.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+            if (QFile::symLinkTarget(descriptors.filePath(descriptor)).startsWith(file))
+                return true;
+        }
+        return false;
     }
 
     QTemporaryDir dir;
@@ -71,6 +88,45 @@ TEST_F(StreamedFileTest, AFileNotCommittedIsRemoved)
     // Nothing to commit when nothing was created.
     StreamedFile never(path);
     EXPECT_FALSE(never.Commit());
+}
+
+TEST_F(StreamedFileTest, NoWayOfEndingTheFileClosesItsDescriptorUnderTheWritebackThread)
+{
+    // The descriptor closed under the thread would leave it starting the
+    // writeback of whatever file the system gives that number next.
+    const auto writebackRuns = [] { return ThreadNamedRuns("writeback"); };
+    const struct {
+        const char* name;
+        std::vector<std::function<void(StreamedFile&)>> steps;
+    } cases[] = {
+        {"committed", {[](StreamedFile& file) { EXPECT_TRUE(file.Commit()); }}},
+        {"discarded", {[](StreamedFile& file) { file.Discard(); }}},
+        {"closed as a device, then committed",
+         {[](StreamedFile& file) { static_cast<QIODevice&>(file).close(); },
+          [](StreamedFile& file) { file.Commit(); }}},
+        {"closed as a device, then left", {[](StreamedFile& file) { static_cast<QIODevice&>(file).close(); }}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            StreamedFile file(path);
+            ASSERT_TRUE(file.Create());
+            ASSERT_EQ(file.write("piece"), 5);
+            ASSERT_TRUE(writebackRuns());
+            ASSERT_TRUE(DescriptorOpen());
+            for (const auto& step : c.steps) {
+                step(file);
+                // A thread that has been ended may linger in the list for a moment.
+                if (!DescriptorOpen()) {
+                    EXPECT_TRUE(testsupport::WaitFor([&] { return !writebackRuns(); }))
+                        << "the descriptor was closed while the writeback thread runs";
+                }
+            }
+        }
+        EXPECT_FALSE(DescriptorOpen());
+        EXPECT_TRUE(testsupport::WaitFor([&] { return !writebackRuns(); }));
+        QFile::remove(path);
+    }
 }
 
 TEST_F(StreamedFileTest, AFolderInTheWayIsNotRemovedAndTheFileIsNotMade)

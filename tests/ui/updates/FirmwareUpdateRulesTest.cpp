@@ -15,9 +15,7 @@ FirmwareListEntry Entry(const QString& name, int32_t major, int32_t minor, int32
     FirmwareListEntry entry;
     entry.BaseName = name;
     entry.Extension = QStringLiteral("fyx");
-    entry.Major = major;
-    entry.Minor = minor;
-    entry.Build = build;
+    entry.VersionNumber = {major, minor, build};
     entry.Notes = notes;
     return entry;
 }
@@ -37,17 +35,15 @@ TEST_F(FirmwareUpdateRules, OffersTheFirstOfTheNewestEntriesOfTheUnitsMajorVersi
     const QList<FirmwareListEntry> list{Entry("A", 1, 2, 5), Entry("B", 1, 3, 0), Entry("C", 1, 3, 0),
                                         Entry("D", 2, 0, 0)};
     struct Case {
-        int32_t major, minor, build;
+        Version unit;
         int32_t expected;
     };
-    for (const Case& c :
-         {Case{1, 2, 7, 2}, Case{1, 3, 0, 0}, Case{1, 2, 4, 2}, Case{2, 0, 0, 0}, Case{1, 9, 0, 0}, Case{3, 0, 0, 0}}) {
-        EXPECT_EQ(updates::NewestFirmwareIndex(list, c.major, c.minor, c.build), c.expected)
-            << c.major << "." << c.minor << "." << c.build;
-    }
-    EXPECT_EQ(updates::NewestFirmwareIndex({}, 1, 0, 0), 0);
+    for (const Case& c : {Case{{1, 2, 7}, 2}, Case{{1, 3, 0}, 0}, Case{{1, 2, 4}, 2}, Case{{2, 0, 0}, 0},
+                          Case{{1, 9, 0}, 0}, Case{{3, 0, 0}, 0}})
+        EXPECT_EQ(updates::NewestFirmwareIndex(list, c.unit), c.expected) << c.unit.Text().toStdString();
+    EXPECT_EQ(updates::NewestFirmwareIndex({}, {1, 0, 0}), 0);
     // A later, higher build of the same minor still wins; signed comparison.
-    EXPECT_EQ(updates::NewestFirmwareIndex({Entry("A", 1, 3, 0), Entry("B", 1, 3, 1), Entry("C", 1, -1, 9)}, 1, 2, 7),
+    EXPECT_EQ(updates::NewestFirmwareIndex({Entry("A", 1, 3, 0), Entry("B", 1, 3, 1), Entry("C", 1, -1, 9)}, {1, 2, 7}),
               2);
 }
 

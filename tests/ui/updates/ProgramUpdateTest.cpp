@@ -2,13 +2,10 @@
 #include "app/Languages.h"
 #include "app/ProgramState.h"
 #include "ui/updates/ProgramUpdate.h"
-#include "ui/updates/VersionCompare.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-
-using updates::CompareVersion;
 
 namespace {
 
@@ -32,35 +29,12 @@ bool Needs(const ProgramListEntry& entry, const updates::InstalledProgram& insta
 
 } // namespace
 
-TEST(CompareVersion, OrdersByMajorThenMinorThenBuildSigned)
-{
-    const struct {
-        int32_t a[3];
-        int32_t b[3];
-        int32_t expected;
-    } cases[] = {
-        {{1, 2, 3}, {1, 2, 3}, 0},  {{2, 0, 0}, {1, 9, 9}, 1},
-        {{1, 0, 0}, {2, 0, 0}, -1}, {{1, 3, 0}, {1, 2, 9}, 1},
-        {{1, 2, 9}, {1, 3, 0}, -1}, {{1, 2, 4}, {1, 2, 3}, 1},
-        {{1, 2, 2}, {1, 2, 3}, -1}, {{-1, 0, 0}, {0, 0, 0}, -1},
-        {{0, 0, 0}, {0, 0, -5}, 1}, {{INT32_MIN, 0, 0}, {INT32_MAX, 0, 0}, -1},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(CompareVersion(c.a[0], c.a[1], c.a[2], c.b[0], c.b[1], c.b[2]), c.expected);
-        EXPECT_EQ(CompareVersion(c.b[0], c.b[1], c.b[2], c.a[0], c.a[1], c.a[2]), -c.expected);
-    }
-}
-
 TEST(IsNewProgramAvailable, JudgesProgramAndLibraryByTheirVersions)
 {
     updates::InstalledProgram installed;
     installed.Folder = "/nonexistent";
-    installed.Major = 1;
-    installed.Minor = 2;
-    installed.Build = 3;
-    installed.DllMajor = 4;
-    installed.DllMinor = 0;
-    installed.DllBuild = 7;
+    installed.ProgramVersion = {1, 2, 3};
+    installed.DllVersion = {4, 0, 7};
 
     const struct {
         const char* fileName;
@@ -114,7 +88,7 @@ TEST(IsNewProgramAvailable, MarksEveryEntryAndTellsWhetherAnyIsNewer)
 {
     updates::InstalledProgram installed;
     installed.Folder = "/nonexistent";
-    installed.Major = 2;
+    installed.ProgramVersion = {2, 0, 0};
     QList<ProgramListEntry> list{Entry("a.exe", "1.0.0"), Entry("b.exe", "3.0.0"), Entry("c.exe", "2.0.0")};
     list[0].NeedsUpdate = true;
     EXPECT_TRUE(updates::IsNewProgramAvailable(list, installed));

@@ -107,9 +107,7 @@ TEST(FirmwareList, ReadsAnEntryWithItsNotes)
     EXPECT_EQ(e.Extension, "BIN");
     EXPECT_EQ(e.LocalName, "$PKG_EN.BIN");
     EXPECT_EQ(e.VersionText, "1.3.0");
-    EXPECT_EQ(e.Major, 1);
-    EXPECT_EQ(e.Minor, 3);
-    EXPECT_EQ(e.Build, 0);
+    EXPECT_EQ(e.VersionNumber.Text(), "1.3.0");
     EXPECT_EQ(e.Date, "2008-05-01");
     EXPECT_EQ(e.Size, 1000);
     EXPECT_EQ(e.Notes, "Fixes\r\n");
@@ -125,9 +123,7 @@ TEST(FirmwareList, NotesGoToTheLatestEntryAndMissingFieldsAreEmpty)
     EXPECT_EQ(list[0].BaseName, "A_EN");
     EXPECT_EQ(list[0].Extension, "fyx");
     EXPECT_EQ(list[0].VersionText, "2.1");
-    EXPECT_EQ(list[0].Major, 2);
-    EXPECT_EQ(list[0].Minor, 1);
-    EXPECT_EQ(list[0].Build, 0);
+    EXPECT_EQ(list[0].VersionNumber.Text(), "2.1.0");
     EXPECT_EQ(list[0].Date, "");
     EXPECT_EQ(list[0].Size, 0);
     EXPECT_EQ(list[0].Notes, "one\r\n\r\n$two\r\n");

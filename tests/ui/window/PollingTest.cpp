@@ -63,8 +63,7 @@ TEST_F(Polling, PluggingInShowsTheUnitSpeaksAndSavesAndUnpluggingShowsNotConnect
     EXPECT_EQ(Screen(), QStringList({"Lumivane v1.2.7", "Connected", "Serial #4711-EN", "3.7 Volts"}));
     EXPECT_EQ(voice->Said(), QStringList({"Lumivane Not Connected", "Lumivane Connected"}));
     EXPECT_TRUE(modLumivane.Unit.Connected);
-    EXPECT_EQ(QList<int32_t>({modLumivane.Unit.FwMajor, modLumivane.Unit.FwMinor, modLumivane.Unit.FwBuild}),
-              QList<int32_t>({1, 2, 7}));
+    EXPECT_EQ(modLumivane.Unit.FwVersion.Text(), "1.2.7");
     EXPECT_EQ(GaugeRows(), 10);
     const QByteArray saved = SettingsText();
     EXPECT_TRUE(saved.contains("LcdLevel")) << saved.constData();
@@ -84,6 +83,27 @@ TEST_F(Polling, PluggingInShowsTheUnitSpeaksAndSavesAndUnpluggingShowsNotConnect
     EXPECT_EQ(modLumivane.Unit.BatteryVolts, 0);
     EXPECT_EQ(GaugeRows(), 0);
     EXPECT_EQ(voice->Said().last(), "Lumivane Not Connected");
+}
+
+TEST_F(Polling, ASaveWhileMinimisedKeepsThePositionSavedLastInTheNormalState)
+{
+    Init();
+    StartAndComplete();
+    form->move(120, 90);
+    Plug();
+    Poll();
+    const QByteArray normal = SettingsText();
+    ASSERT_TRUE(normal.contains("Left         = " + QByteArray::number(qRound(form->Left())))) << normal.constData();
+
+    // A minimised window's place is not the one it comes back to.
+    form->setWindowState(Qt::WindowMinimized);
+    form->move(300, 200);
+    Unplug();
+    Poll();
+    Plug();
+    Poll();
+    EXPECT_EQ(voice->Said().count("Lumivane Connected"), 2) << "the unit was found again, which saves";
+    EXPECT_EQ(SettingsText(), normal);
 }
 
 TEST_F(Polling, AFailedBatteryReadingShowsZeroVoltsAndKeepsTheConnection)

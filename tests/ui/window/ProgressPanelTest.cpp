@@ -111,9 +111,9 @@ TEST_F(SelfUpdate, ListsAreFetchedInTheirLanguageAndReplaceEarlierEntries)
     EXPECT_EQ(s.ProgramList.Entries[0].Size, 4096);
     EXPECT_EQ(s.ProgramList.Entries[1].LocalName, "$Lumivane.chm");
     EXPECT_EQ(s.ProgramList.Entries[1].Version, "2024-03-11");
-    EXPECT_EQ(s.ProgramList.Server, server->Server());
-    EXPECT_EQ(s.ProgramList.Path, "/lumivane/DE");
-    EXPECT_EQ(s.ProgramList.File, "/program.txt");
+    EXPECT_EQ(s.ProgramList.Site.Server, server->Server());
+    EXPECT_EQ(s.ProgramList.Site.Path, "/lumivane/DE");
+    EXPECT_EQ(s.ProgramList.Site.File, "/program.txt");
     ASSERT_EQ(messages.Shown().size(), 1);
     EXPECT_TRUE(messages.Shown()[0].Prompt.contains("Lumivane.exe  v1.2.3"));
 
@@ -126,7 +126,7 @@ TEST_F(SelfUpdate, ListsAreFetchedInTheirLanguageAndReplaceEarlierEntries)
     ASSERT_EQ(s.FirmwareList.Count(), 1);
     EXPECT_EQ(s.FirmwareList.Entries[0].BaseName, "PKG_EN");
     EXPECT_EQ(s.FirmwareList.Entries[0].Notes, "Fixes\r\n\r\n");
-    EXPECT_EQ(s.FirmwareList.Path, "/lumivane/EN");
+    EXPECT_EQ(s.FirmwareList.Site.Path, "/lumivane/EN");
     EXPECT_EQ(messages.Shown().value(1).Prompt.section("\r\n", 2, 2), "PKG_EN.fyx  v1.3.0");
 
     s.Unit.UnitLanguageIndex = FindLanguage("DE");
@@ -134,8 +134,7 @@ TEST_F(SelfUpdate, ListsAreFetchedInTheirLanguageAndReplaceEarlierEntries)
     RunUpdate();
     ASSERT_EQ(s.FirmwareList.Count(), 1);
     EXPECT_EQ(s.FirmwareList.Entries[0].BaseName, "PKG_DE");
-    EXPECT_EQ(s.FirmwareList.Entries[0].Major, 1);
-    EXPECT_EQ(s.FirmwareList.Entries[0].Minor, 4);
+    EXPECT_EQ(s.FirmwareList.Entries[0].VersionNumber.Text(), "1.4.0");
     EXPECT_EQ(messages.Shown().value(2).Prompt.section("\r\n", 2, 2), "PKG_DE.fyx  v1.4.0");
 }
 

@@ -32,8 +32,7 @@ inline const QString kProgramUpdateFailed = QStringLiteral("Error updating progr
 
 inline QString OwnProgramVersion()
 {
-    const ui::ProgramVersion own = ui::OwnVersion();
-    return QStringLiteral("%1.%2.%3").arg(own.Major).arg(own.Minor).arg(own.Revision);
+    return ui::OwnVersion().Text();
 }
 
 // Update runs whose program list comes from the loopback site's "prog"

@@ -17,8 +17,9 @@ const QString kNeverSeen = QStringLiteral("The unit must be connected at least o
 
 QString NewerProgramVersion()
 {
-    const ui::ProgramVersion own = ui::OwnVersion();
-    return QStringLiteral("%1.%2.%3").arg(own.Major).arg(own.Minor).arg(own.Revision + 1);
+    Version newer = ui::OwnVersion();
+    ++newer.Build;
+    return newer.Text();
 }
 
 TEST_F(SelfUpdate, FilesAreNewerByTheProgramsVersionTheLibrarysVersionOrTheirDate)

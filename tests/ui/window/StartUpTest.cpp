@@ -111,7 +111,7 @@ TEST_F(StartUp, LoadShowsTheCollapsedShapedWindowWithTheWelcomePicture)
     EXPECT_TRUE(form->mask().contains(QPoint(268, 100)));
 
     // The driver library's version is read, but no poll runs yet.
-    EXPECT_EQ(QList<int32_t>({s.Unit.DllMajor, s.Unit.DllMinor, s.Unit.DllBuild}), QList<int32_t>({1, 4, 2}));
+    EXPECT_EQ(s.Unit.DllVersion.Text(), "1.4.2");
     EXPECT_EQ(CallsTo("getDllVersion"), 1);
     EXPECT_EQ(CallsTo("BulkOpen"), 0);
 

@@ -63,9 +63,7 @@ FirmwareListEntry WidestFirmwareEntry()
     FirmwareListEntry entry;
     entry.BaseName = QStringLiteral("LV130X_DE");
     entry.Extension = QStringLiteral("fyx");
-    entry.Major = 1;
-    entry.Minor = 23;
-    entry.Build = 456;
+    entry.VersionNumber = {1, 23, 456};
     entry.Notes = QStringLiteral("Better satellite reception.\r\n");
     return entry;
 }

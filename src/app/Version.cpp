@@ -1,0 +1,18 @@
+#include "app/Version.h"
+
+#include "app/NumberText.h"
+
+#include <QStringList>
+
+QString Version::Text() const
+{
+    return QStringLiteral("%1.%2.%3").arg(Major).arg(Minor).arg(Build);
+}
+
+Version ParseVersion(const QString& text)
+{
+    QStringList parts = text.split(u'.');
+    while (parts.size() < 3)
+        parts.append(QString());
+    return {NumberFromText(parts[0]), NumberFromText(parts[1]), NumberFromText(parts[2])};
+}
