@@ -1,5 +1,7 @@
 // The yardstick for the main window's benchmark: a bare Qt shaped window of
 // the collapsed unit window's size that repaints a small widget once a second.
+// With --alpha it has a visual with alpha, as the main window has, so the
+// benchmark can tell what that costs by itself.
 
 #include <QApplication>
 #include <QPainter>
@@ -38,6 +40,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     Window window;
     window.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    window.setAttribute(Qt::WA_TranslucentBackground, app.arguments().contains(QStringLiteral("--alpha")));
     window.resize(kWidth, kHeight);
     QPainterPath outline;
     outline.addRoundedRect(QRectF(0, 0, kWidth, kHeight), 40, 40);

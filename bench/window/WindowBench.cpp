@@ -1,10 +1,12 @@
 // Runs the real program with a connected simulated unit and a bare Qt shaped
-// window in paired rounds, alternating which starts first, and prints for each
-// figure the program against the bare window: the time from start to the
-// first painted pixel, the resident memory once idle and the CPU time per
-// minute while idle, as the minimum, median and maximum of the rounds'
-// ratios. A last run of the program without a unit shows what the driver's
-// poll costs. Run it on an empty X screen:
+// window in rounds, turning which starts first, and prints for each figure
+// the program against the bare window: the time from start to the first
+// painted pixel, the resident memory once idle and the CPU time per minute
+// while idle, as the minimum, median and maximum of the rounds' ratios. The
+// same bare window with a visual with alpha, as the program's window has,
+// runs in each round too and shows what that visual costs by itself. A last
+// run of the program without a unit shows what the driver's poll costs. Run
+// it on an empty X screen:
 //   xvfb-run -a -s "-screen 0 1024x768x24" build/bench/window/window_bench [rounds [idle-seconds]]
 
 #include <QDir>
@@ -17,6 +19,7 @@
 #include <QProcess>
 #include <QRect>
 #include <QScreen>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -108,14 +111,20 @@ double WaitForPaint(const QProcess& process, const QElapsedTimer& clock, const Q
     return -1;
 }
 
-void Start(QProcess& process, const QString& executable, const QProcessEnvironment& environment)
+// A program to start and the arguments to start it with.
+struct Command {
+    QString executable;
+    QStringList arguments;
+};
+
+void Start(QProcess& process, const Command& command, const QProcessEnvironment& environment)
 {
     process.setProcessEnvironment(environment);
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
-    process.start(executable, {});
+    process.start(command.executable, command.arguments);
     if (!process.waitForStarted(10000))
-        std::fprintf(stderr, "cannot start %s\n", qPrintable(executable));
+        std::fprintf(stderr, "cannot start %s\n", qPrintable(command.executable));
 }
 
 // Ends the process and waits until its window has left the screen.
@@ -133,12 +142,12 @@ void Stop(QProcess& process)
 // Where the window shows: a band across the middle of what a first start
 // paints. Watching that band instead of the whole screen keeps each look
 // short, so the X server is hardly held up by the watching.
-QRect Probe(const QString& executable, const QProcessEnvironment& environment)
+QRect Probe(const Command& command, const QProcessEnvironment& environment)
 {
     QProcess process;
     QElapsedTimer clock;
     clock.start();
-    Start(process, executable, environment);
+    Start(process, command, environment);
     WaitForPaint(process, clock, {});
     QThread::msleep(1000);
     const QRect area = PaintedArea();
@@ -148,13 +157,13 @@ QRect Probe(const QString& executable, const QProcessEnvironment& environment)
 }
 
 // One start: the first paint, then the settled program left idle.
-Figures Run(const QString& executable, const QProcessEnvironment& environment, const QRect& probe, int idleSeconds)
+Figures Run(const Command& command, const QProcessEnvironment& environment, const QRect& probe, int idleSeconds)
 {
     Figures figures;
     QProcess process;
     QElapsedTimer clock;
     clock.start();
-    Start(process, executable, environment);
+    Start(process, command, environment);
     if (process.state() != QProcess::Running)
         return figures;
     figures.firstPaintMs = WaitForPaint(process, clock, probe);
@@ -169,7 +178,7 @@ Figures Run(const QString& executable, const QProcessEnvironment& environment, c
     figures.cpuMsPerMinute = (CpuMs(pid) - cpuStart) * 60000.0 / static_cast<double>(idle.elapsed());
     figures.residentMiB = ResidentMiB(pid);
     if (process.state() != QProcess::Running)
-        std::fprintf(stderr, "%s ended early\n", qPrintable(executable));
+        std::fprintf(stderr, "%s ended early\n", qPrintable(command.executable));
     Stop(process);
     return figures;
 }
@@ -230,38 +239,47 @@ int main(int argc, char** argv)
 
     std::printf("%d paired rounds on %s; each run: first paint, %d s of start-up, then %d s idle\n", rounds,
                 qPrintable(QGuiApplication::platformName()), kSettleSeconds, idleSeconds);
-    const QString executable = programDir + QStringLiteral("/Lumivane.exe");
-    const QString bareWindow = QStringLiteral(LUMIVANE_BENCH_BARE_WINDOW);
+    const Command lumivane{programDir + QStringLiteral("/Lumivane.exe"), {}};
+    const Command bareWindow{QStringLiteral(LUMIVANE_BENCH_BARE_WINDOW), {}};
+    const Command alphaWindow{bareWindow.executable, {QStringLiteral("--alpha")}};
+    const std::vector<Command> commands{lumivane, bareWindow, alphaWindow};
     // The first start of each also warms the caches for the rounds.
-    const QRect programProbe = Probe(executable, environment);
-    const QRect bareProbe = Probe(bareWindow, environment);
-    std::vector<Figures> program, bare;
+    std::vector<QRect> probes;
+    for (const Command& command : commands)
+        probes.push_back(Probe(command, environment));
+    // Per command, its figures of each round.
+    std::vector<std::vector<Figures>> figures(commands.size());
     for (int round = 0; round < rounds; ++round) {
-        // Alternate which of the pair starts first, so neither always gets
-        // the warmer caches.
-        if (round % 2 == 0) {
-            program.push_back(Run(executable, environment, programProbe, idleSeconds));
-            bare.push_back(Run(bareWindow, environment, bareProbe, idleSeconds));
-        } else {
-            bare.push_back(Run(bareWindow, environment, bareProbe, idleSeconds));
-            program.push_back(Run(executable, environment, programProbe, idleSeconds));
+        // Turn which starts first, so none always gets the warmer caches.
+        for (size_t i = 0; i < commands.size(); ++i) {
+            const size_t which = (i + static_cast<size_t>(round)) % commands.size();
+            figures[which].push_back(Run(commands[which], environment, probes[which], idleSeconds));
         }
-        std::printf("round %d: first paint %.1f / %.1f ms, RSS %.1f / %.1f MiB, CPU %.1f / %.1f ms/min\n", round + 1,
-                    program.back().firstPaintMs, bare.back().firstPaintMs, program.back().residentMiB,
-                    bare.back().residentMiB, program.back().cpuMsPerMinute, bare.back().cpuMsPerMinute);
+        const Figures& program = figures[0].back();
+        const Figures& bare = figures[1].back();
+        const Figures& alpha = figures[2].back();
+        std::printf("round %d: first paint %.1f / %.1f / %.1f ms, RSS %.1f / %.1f / %.1f MiB, "
+                    "CPU %.1f / %.1f / %.1f ms/min (program / bare / bare with alpha)\n",
+                    round + 1, program.firstPaintMs, bare.firstPaintMs, alpha.firstPaintMs, program.residentMiB,
+                    bare.residentMiB, alpha.residentMiB, program.cpuMsPerMinute, bare.cpuMsPerMinute,
+                    alpha.cpuMsPerMinute);
         std::fflush(stdout);
     }
     // The simulated unit's driver runs inside the program and reads its state
     // files at every call; without a unit the poll costs one failed open.
     if (!unitctl({"unplug"}))
         return 1;
-    const Figures alone = Run(executable, environment, programProbe, idleSeconds);
+    const Figures alone = Run(lumivane, environment, probes[0], idleSeconds);
 
-    std::printf("\nLumivane.exe against the bare shaped window (medians; ratios of the paired rounds):\n");
-    PrintFigure("first paint", "ms", program, bare, &Figures::firstPaintMs, 2.0);
-    PrintFigure("idle RSS", "MiB", program, bare, &Figures::residentMiB, 1.25);
-    PrintFigure("idle CPU", "ms/min", program, bare, &Figures::cpuMsPerMinute, 1.5);
-    std::printf("Lumivane.exe without a unit: first paint %.1f ms, RSS %.1f MiB, CPU %.1f ms/min\n", alone.firstPaintMs,
-                alone.residentMiB, alone.cpuMsPerMinute);
+    std::printf("\nLumivane.exe against the bare shaped window (medians; ratios of the rounds):\n");
+    PrintFigure("first paint", "ms", figures[0], figures[1], &Figures::firstPaintMs, 2.0);
+    PrintFigure("idle RSS", "MiB", figures[0], figures[1], &Figures::residentMiB, 1.25);
+    PrintFigure("idle CPU", "ms/min", figures[0], figures[1], &Figures::cpuMsPerMinute, 1.5);
+    std::printf("\nThe bare window with a visual with alpha against the same without:\n");
+    PrintFigure("first paint", "ms", figures[2], figures[1], &Figures::firstPaintMs, 0);
+    PrintFigure("idle RSS", "MiB", figures[2], figures[1], &Figures::residentMiB, 0);
+    PrintFigure("idle CPU", "ms/min", figures[2], figures[1], &Figures::cpuMsPerMinute, 0);
+    std::printf("\nLumivane.exe without a unit: first paint %.1f ms, RSS %.1f MiB, CPU %.1f ms/min\n",
+                alone.firstPaintMs, alone.residentMiB, alone.cpuMsPerMinute);
     return 0;
 }
