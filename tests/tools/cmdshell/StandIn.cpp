@@ -1,6 +1,8 @@
 // A stand-in for the installed program: it maps the driver library beside it
 // when there is one, logs its working folder to "standin.log" beside it, and
-// runs until a file "stop" appears there (at most 20 s).
+// runs until a file "stop" appears there. Tests always write one; the limit
+// (two minutes) only keeps a stray stand-in from running on, and must outlast
+// a whole update run on a loaded machine under the sanitizers.
 
 #include <QCoreApplication>
 #include <QDir>
@@ -26,7 +28,7 @@ int main(int argc, char** argv)
 
     QElapsedTimer running;
     running.start();
-    while (!QFile::exists(folder.filePath(QStringLiteral("stop"))) && running.elapsed() < 20000)
+    while (!QFile::exists(folder.filePath(QStringLiteral("stop"))) && running.elapsed() < 120000)
         QThread::msleep(10);
     return 0;
 }
