@@ -237,7 +237,7 @@ int main(int argc, char** argv)
     if (!unitctl({"init", "--battery", "3.7"}) || !unitctl({"plug"}))
         return 1;
 
-    std::printf("%d paired rounds on %s; each run: first paint, %d s of start-up, then %d s idle\n", rounds,
+    std::printf("%d rounds on %s; each run: first paint, %d s of start-up, then %d s idle\n", rounds,
                 qPrintable(QGuiApplication::platformName()), kSettleSeconds, idleSeconds);
     const Command lumivane{programDir + QStringLiteral("/Lumivane.exe"), {}};
     const Command bareWindow{QStringLiteral(LUMIVANE_BENCH_BARE_WINDOW), {}};
