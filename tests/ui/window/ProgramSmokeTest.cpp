@@ -21,11 +21,20 @@ namespace {
 
 // Starts the program from `folder` headless, on a machine whose sound card
 // and sound server are missing whatever this one has; its errors are kept.
+// ALSA reads a configuration of the test's own, whose default device is a
+// card that does not exist: the machine's own may route the default device
+// to a sound server (pipewire-alsa does), which fails without a word.
 bool StartProgram(QProcess& program, const QString& folder)
 {
+    const QString alsaConfig = folder + QStringLiteral("/no-sound-card.conf");
+    QFile config(alsaConfig);
+    if (!config.open(QIODevice::WriteOnly)
+        || config.write("pcm.!default { type hw card NoSuchCard }\nctl.!default { type hw card NoSuchCard }\n") < 0)
+        return false;
+    config.close();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.insert(QStringLiteral("ALSA_CARD"), QStringLiteral("NoSuchCard"));
+    environment.insert(QStringLiteral("ALSA_CONFIG_PATH"), alsaConfig);
     environment.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:/nonexistent"));
     program.setProcessEnvironment(environment);
     program.start(folder + QStringLiteral("/Lumivane.exe"), {});
@@ -74,8 +83,8 @@ TEST(ProgramSmoke, RunsPollsAConnectedUnitAndEndsCleanlyWhenAskedTo)
     // The sound library's own lines make one warning that names the cause.
     errors += program.readAllStandardError();
     const QStringList speech = QString::fromLocal8Bit(errors).split(u'\n').filter(QStringLiteral("speech"));
-    EXPECT_EQ(speech, QStringList{"lumivane.platform.speech: No sound device could be opened (ALSA: cannot find card "
-                                  "'NoSuchCard'); the phrases go unheard"});
+    EXPECT_EQ(speech, QStringList{"lumivane.platform.speech: No sound device could be opened (ALSA: Cannot get card "
+                                  "index for NoSuchCard); the phrases go unheard"});
     EXPECT_FALSE(errors.contains("ALSA lib")) << errors.toStdString();
 }
 
