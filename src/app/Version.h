@@ -4,7 +4,6 @@
 
 #include <QString>
 
-#include <compare>
 #include <cstdint>
 
 struct Version {
@@ -12,8 +11,7 @@ struct Version {
     int32_t Minor = 0;
     int32_t Build = 0;
 
-    // By major, then minor, then build, each a signed number.
-    friend auto operator<=>(const Version&, const Version&) = default;
+    friend bool operator==(const Version&, const Version&) = default;
 
     // "major.minor.build"
     QString Text() const;
@@ -21,3 +19,7 @@ struct Version {
 
 // "major.minor.build": exactly three parts, missing ones 0, extra ones ignored.
 Version ParseVersion(const QString& text);
+
+// 1 when `a` is the newer, 0 when they are equal, -1 when `a` is the older:
+// by major, then minor, then build, each a signed number.
+int32_t CompareVersion(const Version& a, const Version& b);

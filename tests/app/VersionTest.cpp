@@ -33,9 +33,8 @@ TEST(Version, OrdersByMajorThenMinorThenBuildSigned)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE((c.a.Text() + QStringLiteral(" against ") + c.b.Text()).toStdString());
-        EXPECT_EQ(c.a < c.b, c.expected < 0);
+        EXPECT_EQ(CompareVersion(c.a, c.b), c.expected);
+        EXPECT_EQ(CompareVersion(c.b, c.a), -c.expected);
         EXPECT_EQ(c.a == c.b, c.expected == 0);
-        EXPECT_EQ(c.a > c.b, c.expected > 0);
-        EXPECT_EQ(c.b > c.a, c.expected < 0);
     }
 }

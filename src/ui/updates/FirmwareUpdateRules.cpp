@@ -17,7 +17,7 @@ int32_t NewestFirmwareIndex(const QList<FirmwareListEntry>& list, const Version&
     int32_t index = 0;
     for (qsizetype i = 0; i < list.size(); ++i) {
         const Version& listed = list[i].VersionNumber;
-        if (listed.Major == unit.Major && listed > best) {
+        if (listed.Major == unit.Major && CompareVersion(listed, best) > 0) {
             best = listed;
             index = static_cast<int32_t>(i + 1);
         }

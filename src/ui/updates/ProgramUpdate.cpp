@@ -11,7 +11,7 @@ namespace {
 
 bool IsNewerVersion(const QString& version, const Version& installed)
 {
-    return ParseVersion(version) > installed;
+    return CompareVersion(ParseVersion(version), installed) > 0;
 }
 
 bool IsNewerFile(const QString& version, const QString& path)

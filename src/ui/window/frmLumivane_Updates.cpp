@@ -209,7 +209,7 @@ std::optional<QString> frmLumivane::LastDownloadedPackage(const QString& offline
         CollapseWindow();
         return std::nullopt;
     }
-    if (s.FileVersion <= unit.FwVersion) {
+    if (CompareVersion(s.FileVersion, unit.FwVersion) <= 0) {
         EndUpdateRunWithFailure(QStringLiteral("The last firmware downloaded matches your unit, "
                                                "but there may be a newer version on the internet."),
                                 GetMessage(Msg::LastDownloadMatchesUnit) + kLineEnd
