@@ -53,6 +53,33 @@ bool Close(QRgb a, QRgb b)
            && std::abs(qBlue(a) - qBlue(b)) <= kChannelTolerance;
 }
 
+// The window's pixels as the server holds them, with their alpha where the
+// window's visual has one (a 32-bit visual keeps it in the bits its colour
+// masks leave), opaque otherwise; a null image when they cannot be read.
+QImage PixelsOf(Display* display, Window window)
+{
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, window, &attributes))
+        return {};
+    XImage* shot = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
+                             static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    if (!shot)
+        return {};
+    const unsigned long colourBits = shot->red_mask | shot->green_mask | shot->blue_mask;
+    const unsigned long alphaMask = attributes.depth == 32 ? 0xFFFFFFFFUL & ~colourBits : 0;
+    QImage image(shot->width, shot->height, QImage::Format_ARGB32);
+    for (int y = 0; y < shot->height; ++y) {
+        auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < shot->width; ++x) {
+            const unsigned long pixel = XGetPixel(shot, x, y);
+            const QRgb colour = FromPixel(pixel, shot->red_mask, shot->green_mask, shot->blue_mask);
+            out[x] = qRgba(qRed(colour), qGreen(colour), qBlue(colour), alphaMask ? Channel(pixel, alphaMask) : 255);
+        }
+    }
+    XDestroyImage(shot);
+    return image;
+}
+
 // Saves the captures of a check when LUMIVANE_SCREEN_PNG_DIR names a folder.
 void SaveForLooking(const QString& name, const QImage& image)
 {
@@ -120,21 +147,7 @@ QImage CaptureScreen()
     const DisplayHandle display(XOpenDisplay(nullptr));
     if (!display)
         return {};
-    const Window root = DefaultRootWindow(display.get());
-    XWindowAttributes attributes;
-    XGetWindowAttributes(display.get(), root, &attributes);
-    XImage* shot = XGetImage(display.get(), root, 0, 0, static_cast<unsigned>(attributes.width),
-                             static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
-    if (!shot)
-        return {};
-    QImage image(shot->width, shot->height, QImage::Format_RGB32);
-    for (int y = 0; y < shot->height; ++y) {
-        auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < shot->width; ++x)
-            out[x] = FromPixel(XGetPixel(shot, x, y), shot->red_mask, shot->green_mask, shot->blue_mask);
-    }
-    XDestroyImage(shot);
-    return image;
+    return PixelsOf(display.get(), DefaultRootWindow(display.get())).convertToFormat(QImage::Format_RGB32);
 }
 
 QImage WindowPixels(const QWidget& window)
@@ -142,28 +155,7 @@ QImage WindowPixels(const QWidget& window)
     const DisplayHandle display(XOpenDisplay(nullptr));
     if (!display)
         return {};
-    const auto id = static_cast<Window>(window.winId());
-    XWindowAttributes attributes;
-    if (!XGetWindowAttributes(display.get(), id, &attributes))
-        return {};
-    XImage* shot = XGetImage(display.get(), id, 0, 0, static_cast<unsigned>(attributes.width),
-                             static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
-    if (!shot)
-        return {};
-    // A 32-bit visual keeps its alpha in the bits its colour masks leave.
-    const unsigned long colourBits = shot->red_mask | shot->green_mask | shot->blue_mask;
-    const unsigned long alphaMask = attributes.depth == 32 ? 0xFFFFFFFFUL & ~colourBits : 0;
-    QImage image(shot->width, shot->height, QImage::Format_ARGB32);
-    for (int y = 0; y < shot->height; ++y) {
-        auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < shot->width; ++x) {
-            const unsigned long pixel = XGetPixel(shot, x, y);
-            const QRgb colour = FromPixel(pixel, shot->red_mask, shot->green_mask, shot->blue_mask);
-            out[x] = qRgba(qRed(colour), qGreen(colour), qBlue(colour), alphaMask ? Channel(pixel, alphaMask) : 255);
-        }
-    }
-    XDestroyImage(shot);
-    return image;
+    return PixelsOf(display.get(), static_cast<Window>(window.winId()));
 }
 
 QImage CaptureScreenWithXwd()
