@@ -8,7 +8,7 @@ packages=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev libxkbcommon-dev
   libcurl4-openssl-dev curl
-  libespeak-ng-dev espeak-ng-data libpcaudio-dev libasound2-dev
+  libespeak-ng-dev espeak-ng-data libasound2-dev
   zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libx11-dev

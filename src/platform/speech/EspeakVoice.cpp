@@ -8,18 +8,28 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace platform {
 
 namespace {
 
 // Milliseconds of sound per synthesised buffer: at most this much more of a
-// phrase is synthesised after it has been cut off.
+// phrase is synthesised, or played, after it has been cut off.
 constexpr int kBufferMs = 50;
+// How long after its own playing time a phrase counts as said: a device that
+// takes the samples has played them by then.
+constexpr std::chrono::milliseconds kHeardMargin(1000);
+// How long a voice's end waits for its thread, which ends within one buffer
+// unless a sound library holds it.
+constexpr std::chrono::milliseconds kEndWait(1000);
 
 std::atomic<bool> engineHeld{false};
 
@@ -82,21 +92,61 @@ const speech::EspeakLibrary* StartedEngine(t_espeak_callback* receive, QString* 
 
 // Phrases wait in a queue that the calls and the voice's thread share; only
 // the thread touches the engine and the sound output, and it holds the lock
-// only to take a phrase or to tell that one has ended.
+// only to take a phrase or to tell how far it has got. A phrase is
+// synthesised whole before it plays, so its playing time is known: whoever
+// waits for it waits that long and a margin at most, whatever the sound
+// device does.
 class EspeakVoice::Speaker {
 public:
-    explicit Speaker(SampleSink sink) : sink_(std::move(sink)), thread_([this] { Run(); }) {}
+    explicit Speaker(SampleSink sink) : sink_(std::move(sink)) {}
 
-    ~Speaker()
+    // The voice's thread.
+    void Run()
     {
-        {
-            std::lock_guard lock(mutex_);
-            stopping_ = true;
-            waiting_.clear();
-            cutOff_ = true;
+        std::unique_lock lock(mutex_);
+        while (true) {
+            changed_.wait(lock, [this] { return stopping_ || !waiting_.empty(); });
+            if (stopping_)
+                break;
+            const Phrase phrase = std::move(waiting_.front());
+            waiting_.pop_front();
+            inPhrase_ = true;
+            cutOff_ = false; // a cut-off asked for before this phrase was taken meant an earlier one
+            lock.unlock();
+            const std::vector<int16_t> samples = Synthesise(phrase);
+            lock.lock();
+            if (!samples.empty() && !cutOff_) {
+                heardBy_ = Clock::now() + PlayingTime(samples.size()) + kHeardMargin;
+                changed_.notify_all();
+                lock.unlock();
+                Play(samples);
+                lock.lock();
+            }
+            heardBy_.reset();
+            inPhrase_ = false;
+            changed_.notify_all();
         }
+        lock.unlock();
+        output_.reset();
+        lock.lock();
+        ended_ = true;
         changed_.notify_all();
-        thread_.join();
+    }
+
+    // Cuts off what is being spoken and asks the thread to end.
+    void Stop()
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+        waiting_.clear();
+        cutOff_ = true;
+        changed_.notify_all();
+    }
+
+    bool WaitUntilEnded(std::chrono::milliseconds limit)
+    {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, limit, [this] { return ended_; });
     }
 
     void Speak(const QString& text, SpeakFlags flags)
@@ -110,8 +160,14 @@ public:
             waiting_.push_back({text.toUtf8(), flags.testFlag(SpeakFlag::IsXml)});
             changed_.notify_all();
         }
-        if (!flags.testFlag(SpeakFlag::Async))
-            changed_.wait(lock, [this] { return !SpeakingLocked(); });
+        if (flags.testFlag(SpeakFlag::Async))
+            return;
+        while (SpeakingLocked()) {
+            if (heardBy_)
+                changed_.wait_until(lock, *heardBy_);
+            else
+                changed_.wait(lock);
+        }
     }
 
     bool Speaking() const
@@ -131,44 +187,43 @@ public:
     std::atomic<int> sampleRate{0};
 
 private:
+    using Clock = std::chrono::steady_clock;
+
     struct Phrase {
         QByteArray utf8;
         bool xml;
     };
 
-    bool SpeakingLocked() const { return inPhrase_ || !waiting_.empty(); }
+    // A phrase being played counts as said once its playing time and the
+    // margin have passed, even while a sound device still holds the thread.
+    bool SpeakingLocked() const { return (inPhrase_ || !waiting_.empty()) && !(heardBy_ && Clock::now() >= *heardBy_); }
 
-    void Run()
+    Clock::duration PlayingTime(size_t samples) const
     {
-        std::unique_lock lock(mutex_);
-        while (true) {
-            changed_.wait(lock, [this] { return stopping_ || !waiting_.empty(); });
-            if (stopping_)
-                break;
-            const Phrase phrase = std::move(waiting_.front());
-            waiting_.pop_front();
-            inPhrase_ = true;
-            cutOff_ = false; // a cut-off asked for before this phrase was taken meant an earlier one
-            lock.unlock();
-            SpeakNow(phrase);
-            lock.lock();
-            inPhrase_ = false;
-            changed_.notify_all();
-        }
-        lock.unlock();
-        output_.reset();
+        return std::chrono::milliseconds(int64_t(samples) * 1000 / sampleRate);
     }
 
-    void SpeakNow(const Phrase& phrase)
+    std::vector<int16_t> Synthesise(const Phrase& phrase)
     {
         if (!EngineStarted())
-            return;
+            return {};
         library_->SetParameter(espeakVOLUME, volume, 0);
         unsigned options = espeakCHARS_UTF8;
         if (phrase.xml)
             options |= espeakSSML;
         library_->Synthesize(phrase.utf8.constData(), size_t(phrase.utf8.size()) + 1, 0, POS_CHARACTER, 0, options,
                              nullptr, this);
+        return std::exchange(synthesised_, {});
+    }
+
+    // In pieces of one buffer, so that a cut-off ends the phrase within one.
+    void Play(const std::vector<int16_t>& samples)
+    {
+        const size_t piece = size_t(sampleRate) * kBufferMs / 1000;
+        for (size_t at = 0; at < samples.size() && !cutOff_; at += piece) {
+            if (!output_->Write(samples.data() + at, int(std::min(piece, samples.size() - at))))
+                return;
+        }
         output_->Finish(cutOff_);
     }
 
@@ -191,7 +246,7 @@ private:
         if (sink_)
             output_ = std::make_unique<SinkOutput>(std::move(sink_));
         else
-            output_ = std::make_unique<speech::SoundDevice>(*library_, sampleRate);
+            output_ = std::make_unique<speech::SoundDevice>(sampleRate, cutOff_);
         return true;
     }
 
@@ -200,10 +255,8 @@ private:
     static int ReceiveSamples(short* samples, int count, espeak_EVENT* events)
     {
         auto* self = static_cast<Speaker*>(events->user_data);
-        if (self->cutOff_)
-            return 1;
-        if (samples && count > 0 && !self->output_->Write(samples, count))
-            return 1;
+        if (samples && count > 0)
+            self->synthesised_.insert(self->synthesised_.end(), samples, samples + count);
         return self->cutOff_ ? 1 : 0;
     }
 
@@ -211,18 +264,21 @@ private:
     std::condition_variable changed_;
     std::deque<Phrase> waiting_;
     bool inPhrase_ = false;
+    // When the phrase being played has been heard, on a device that takes it.
+    std::optional<Clock::time_point> heardBy_;
     bool stopping_ = false;
+    bool ended_ = false;
     QString engineError_;
-    // Set by a purge; read by the thread between buffers.
+    // Set by a purge; read by the thread between buffers and while it waits
+    // for the sound device.
     std::atomic<bool> cutOff_{false};
 
     // The voice's thread only.
     SampleSink sink_;
     bool engineTried_ = false;
     const speech::EspeakLibrary* library_ = nullptr;
+    std::vector<int16_t> synthesised_;
     std::unique_ptr<speech::SoundOutput> output_;
-
-    std::thread thread_; // last: it runs once everything above exists
 };
 
 std::unique_ptr<EspeakVoice> EspeakVoice::Create(QString* error)
@@ -245,12 +301,24 @@ std::unique_ptr<EspeakVoice> EspeakVoice::Start(SampleSink sink, QString* error)
     return std::unique_ptr<EspeakVoice>(new EspeakVoice(std::move(sink)));
 }
 
-EspeakVoice::EspeakVoice(SampleSink sink) : speaker_(std::make_unique<Speaker>(std::move(sink))) {}
+EspeakVoice::EspeakVoice(SampleSink sink) : speaker_(std::make_shared<Speaker>(std::move(sink)))
+{
+    // The thread shares the speaker, so that it may outlive the voice.
+    thread_ = std::thread([speaker = speaker_] {
+        speaker->Run();
+        engineHeld = false;
+    });
+}
 
 EspeakVoice::~EspeakVoice()
 {
-    speaker_.reset();
-    engineHeld = false;
+    speaker_->Stop();
+    // A thread that a sound library holds is left to end on its own, or with
+    // the process; the engine stays taken until it does.
+    if (speaker_->WaitUntilEnded(kEndWait))
+        thread_.join();
+    else
+        thread_.detach();
 }
 
 void EspeakVoice::Speak(const QString& text, SpeakFlags flags)

@@ -4,13 +4,15 @@
 // and returns without waiting on either, except a synchronous one, which
 // waits until everything handed over has been spoken. The engine starts, and
 // its libraries load, when the first phrase is to be spoken. espeak-ng keeps
-// one engine per process, so at most one EspeakVoice exists at a time.
+// one engine per process, so one voice at a time holds it, until its thread
+// has ended.
 
 #include "platform/speech/Voice.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <thread>
 
 namespace platform {
 
@@ -27,7 +29,8 @@ public:
     static std::unique_ptr<EspeakVoice> Create(QString* error = nullptr);
     // A voice that hands its samples to sink instead of the sound system.
     static std::unique_ptr<EspeakVoice> CreateToSink(SampleSink sink, QString* error = nullptr);
-    // Cuts off what is being spoken and waits until the voice's thread ends.
+    // Cuts off what is being spoken and waits, a second at most, until the
+    // voice's thread ends.
     ~EspeakVoice() override;
 
     EspeakVoice(const EspeakVoice&) = delete;
@@ -37,7 +40,8 @@ public:
     void SetVolume(int volume) override;
     int Volume() const override;
     // Speaking from the moment a phrase is handed over until it has been
-    // spoken or cut off.
+    // spoken or cut off, or until its playing time and a second have passed
+    // while the sound device holds it.
     VoiceRunningState RunningState() const override;
 
     // The engine's sample rate; 0 until it has started. Tests measure what
@@ -52,7 +56,8 @@ private:
     explicit EspeakVoice(SampleSink sink);
     static std::unique_ptr<EspeakVoice> Start(SampleSink sink, QString* error);
 
-    std::unique_ptr<Speaker> speaker_;
+    std::shared_ptr<Speaker> speaker_;
+    std::thread thread_;
 };
 
 } // namespace platform

@@ -1,16 +1,24 @@
 #pragma once
-// The sound system's default output, through pcaudio. The device is opened
-// when a phrase first needs it and stays open; while none can be opened, a
-// phrase ends at its first samples, unheard, and the next one tries again.
+// The sound system's default output, through ALSA. The device is opened when
+// a phrase first needs it and stays open. Nothing here waits on the device
+// without a bound: a device that takes no samples for a second beyond its
+// buffer (a sound server without an output, a sink gone mid-phrase) ends the
+// phrase unheard and is closed, as is one that fails; while none can be
+// opened, a phrase ends at its first samples. The next phrase tries again.
 
-#include "platform/speech/EspeakLibrary.h"
+#include "platform/speech/AlsaLibrary.h"
 #include "platform/speech/SoundOutput.h"
+
+#include <atomic>
+#include <chrono>
 
 namespace platform::speech {
 
 class SoundDevice final : public SoundOutput {
 public:
-    SoundDevice(const EspeakLibrary& library, int sampleRate);
+    // `cutOff` is watched while the device is waited for, so that a phrase
+    // cut off does not wait for it.
+    SoundDevice(int sampleRate, const std::atomic<bool>& cutOff);
     ~SoundDevice() override;
 
     SoundDevice(const SoundDevice&) = delete;
@@ -20,11 +28,24 @@ public:
     void Finish(bool cutOff) override;
 
 private:
-    const EspeakLibrary& library_;
+    using Clock = std::chrono::steady_clock;
+
+    bool Open();
+    // Waits until the device has taken all that was written and played what
+    // it holds.
+    void PlayOut();
+    std::chrono::milliseconds Duration(snd_pcm_sframes_t frames) const;
+    // Closes the device; false, for the phrase that ends unheard.
+    bool GiveUp(bool stalled);
+
+    const AlsaLibrary* alsa_ = nullptr;
     int sampleRate_;
-    audio_object* device_ = nullptr;
-    bool open_ = false;
+    const std::atomic<bool>& cutOff_;
+    snd_pcm_t* pcm_ = nullptr;
+    snd_pcm_sframes_t buffer_ = 0;
+    Clock::duration stallLimit_{};
     bool toldUnavailable_ = false;
+    bool toldStalled_ = false;
 };
 
 } // namespace platform::speech

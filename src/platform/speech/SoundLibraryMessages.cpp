@@ -1,9 +1,6 @@
 #include "platform/speech/SoundLibraryMessages.h"
 
-#include "platform/core/LibraryFunctions.h"
 #include "platform/core/Logging.h"
-
-#include <alsa/asoundlib.h>
 
 #include <QMutex>
 #include <QMutexLocker>
@@ -19,8 +16,10 @@ namespace {
 QMutex mutex;
 QString firstMessage;
 
+} // namespace
+
 // ALSA's handler type is variadic, like printf.
-void KeepMessage(const char* file, int line, const char* function, int error, const char* format, ...)
+void KeepSoundLibraryMessage(const char* file, int line, const char* function, int error, const char* format, ...)
 {
     char text[512];
     va_list arguments;
@@ -34,16 +33,6 @@ void KeepMessage(const char* file, int line, const char* function, int error, co
     const QMutexLocker lock(&mutex);
     if (firstMessage.isEmpty())
         firstMessage = message;
-}
-
-} // namespace
-
-void RouteSoundLibraryMessages()
-{
-    QLibrary alsa(QStringLiteral("asound"), 2);
-    decltype(&snd_lib_error_set_handler) setHandler = nullptr;
-    if (alsa.load() && BindFunction(alsa, setHandler, "snd_lib_error_set_handler"))
-        setHandler(&KeepMessage);
 }
 
 QString TakeSoundLibraryMessage()

@@ -259,8 +259,9 @@ TEST_F(FrontPanelWithHeldSound, APressShowsItsSliderWhileTheSoundOutputHoldsTheV
     EXPECT_EQ(modLumivane.Settings.SoundLevel, 7);
     EXPECT_EQ(modLumivane.Settings.LcdLevel, 6);
     EXPECT_EQ(Row(4), Slider("Contrast ", 9, 6));
+    // Not the voice's state: a phrase held past its own time counts as said,
+    // and how long the presses took depends on the machine.
     ASSERT_NE(windowVoice, nullptr);
-    EXPECT_EQ(windowVoice->RunningState(), platform::VoiceRunningState::Speaking);
     EXPECT_TRUE(output.ThreadStillWaits()) << "the window waited for the sound output";
     output.LetGo();
     EXPECT_TRUE(testsupport::WaitFor([&] { return windowVoice->RunningState() == platform::VoiceRunningState::Done; }));
