@@ -9,6 +9,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev libxkbcommon-dev
   libcurl4-openssl-dev curl
   libespeak-ng-dev espeak-ng-data libasound2-dev
+  pipewire pipewire-alsa wireplumber dbus-daemon
   zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libx11-dev

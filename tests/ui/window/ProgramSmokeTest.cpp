@@ -2,6 +2,7 @@
 // end cleanly when the session asks it to, lets the sound library print on
 // its own, maps libcurl and espeak-ng (some forty libraries) before it needs
 // them, or fails obscurely without an X server.
+#include "ProgramProcess.h"
 #include "SimUnit.h"
 #include "WaitFor.h"
 
@@ -33,12 +34,8 @@ bool StartProgram(QProcess& program, const QString& folder)
         return false;
     config.close();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     environment.insert(QStringLiteral("ALSA_CONFIG_PATH"), alsaConfig);
-    environment.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:/nonexistent"));
-    program.setProcessEnvironment(environment);
-    program.start(folder + QStringLiteral("/Lumivane.exe"), {});
-    return program.waitForStarted(10000);
+    return StartHeadless(program, folder, environment);
 }
 
 QString MappedFiles(qint64 pid)
@@ -107,7 +104,7 @@ TEST(ProgramSmoke, LoadsNeitherHttpNorSpeechUntilTheyAreUsed)
     EXPECT_TRUE(WaitFor([&] { return unit.Log().contains(QStringLiteral("getBatteryLevel -> 0")); }, 30000));
     const QString mapped = MappedFiles(program.processId());
     EXPECT_TRUE(mapped.contains(QStringLiteral("libQt6Widgets"))) << "the maps were read";
-    for (const char* library : {"libcurl", "libespeak-ng", "libpcaudio"})
+    for (const char* library : {"libcurl", "libespeak-ng", "libasound"})
         EXPECT_FALSE(mapped.contains(QLatin1String(library))) << library;
 
     program.terminate();

@@ -1,0 +1,54 @@
+#pragma once
+// A sound server of a test's own, as a desktop without a sound card has it:
+// PipeWire and its session manager (WirePlumber) on a private D-Bus, in a
+// runtime folder of their own. With no output, the server takes a stream and
+// never plays it, until the test adds an output that plays in real time.
+// ALSA reaches it through a configuration of the session's own, whatever the
+// machine's says. It ends with the test process.
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+namespace testsupport {
+
+class PipeWireSession {
+public:
+    PipeWireSession();
+    ~PipeWireSession();
+    PipeWireSession(const PipeWireSession&) = delete;
+    PipeWireSession& operator=(const PipeWireSession&) = delete;
+
+    // True once the server and its session manager are up; otherwise Log()
+    // says why.
+    bool IsRunning() const { return running_; }
+    QString Log() const;
+
+    // `base` with the session's runtime folder, bus and ALSA configuration.
+    QProcessEnvironment Environment(QProcessEnvironment base) const;
+    // The same for this process, before it first plays a sound.
+    void EnterHere() const;
+
+    // Adds an output that plays in real time (a null sink) and waits until
+    // it is the default one.
+    bool AddPlayingOutput();
+    // The applications whose playback streams the server holds now.
+    QStringList PlaybackStreams() const;
+    // Stops the server and its session manager, as a log-out or a restart
+    // of PipeWire does.
+    void StopServer();
+
+private:
+    QString Run(const QString& program, const QStringList& arguments) const;
+    bool Start(QProcess& process, const QString& program, const QStringList& arguments, const QString& log);
+
+    QTemporaryDir runtime_;
+    QProcess bus_;
+    QProcess server_;
+    QProcess sessionManager_;
+    bool running_ = false;
+};
+
+} // namespace testsupport
