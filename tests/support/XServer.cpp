@@ -142,10 +142,12 @@ bool XServer::StartWindowManager(const QString& manager, QProcessEnvironment env
     if (manager == QStringLiteral("openbox")) {
         arguments = {QStringLiteral("--sm-disable"), QStringLiteral("--startup"), signalReady};
     } else if (manager == QStringLiteral("i3")) {
-        // A configuration of its own skips i3's first-run wizard and its bar.
+        // A configuration of its own skips i3's first-run wizard and its bar;
+        // its first line spares i3 a run of its converter from the old format.
         const QString config = windowManagerConfig_.filePath(QStringLiteral("i3.conf"));
         QFile file(config);
-        const QByteArray lines = "font pango:monospace 8\nexec --no-startup-id " + signalReady.toUtf8() + "\n";
+        const QByteArray lines =
+            "# i3 config file (v4)\nfont pango:monospace 8\nexec --no-startup-id " + signalReady.toUtf8() + "\n";
         if (!file.open(QIODevice::WriteOnly) || file.write(lines) < 0)
             return false;
         arguments = {QStringLiteral("-c"), config};
