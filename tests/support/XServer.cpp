@@ -111,13 +111,15 @@ void CollectWindows(Display* x, Window parent, int depth, QList<ClientWindow>& f
 
 } // namespace
 
-XServer::XServer(QSize screen)
+XServer::XServer(QSize screen, Composite composite)
 {
     EndWithThisProcess(xvfb_);
     const QString size = QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height());
     // 96 dpi: the program's forms are designed in twips at 15 to the pixel.
-    xvfb_.start(QStringLiteral("Xvfb"),
-                {"-displayfd", "1", "-noreset", "-nolisten", "tcp", "-screen", "0", size, "-dpi", "96"});
+    QStringList arguments{"-displayfd", "1", "-noreset", "-nolisten", "tcp", "-screen", "0", size, "-dpi", "96"};
+    if (composite == Composite::Off)
+        arguments.append({QStringLiteral("-extension"), QStringLiteral("Composite")});
+    xvfb_.start(QStringLiteral("Xvfb"), arguments);
     while (xvfb_.waitForReadyRead(kStartTimeoutMs) && !xvfb_.canReadLine()) {}
     const QByteArray number = xvfb_.readLine().trimmed();
     if (!number.isEmpty())
