@@ -1,14 +1,18 @@
 include(GoogleTest)
 
-# lumivane_register_cases(TARGET NAME name [TIMEOUT s] ENVIRONMENT ...)
+# lumivane_register_cases(TARGET NAME name [TIMEOUT s] [CASES filter] ENVIRONMENT ...)
 # Registers each test case of the GoogleTest executable TARGET as a CTest test
 # of its own, named "<name>.<Suite>.<Case>" and labelled <name>, so `ctest -j`
 # spreads the slow cases and a failure names its case. TIMEOUT (300 s by
-# default) bounds each case; ENVIRONMENT is the whole environment it adds
-# (in the sanitizer build, with the leak suppressions).
+# default) bounds each case; CASES, a GoogleTest filter ("Suite.*:Other.*"),
+# registers only the cases it matches; ENVIRONMENT is the whole environment
+# it adds (in the sanitizer build, with the leak suppressions).
 # One executable may be registered under several names.
 function(lumivane_register_cases TARGET)
-  cmake_parse_arguments(C "" "NAME;TIMEOUT" "ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(C "" "NAME;TIMEOUT;CASES" "ENVIRONMENT" ${ARGN})
+  if(NOT C_CASES)
+    set(C_CASES "*")
+  endif()
   if(NOT C_TIMEOUT)
     set(C_TIMEOUT 300)
   endif()
@@ -24,6 +28,7 @@ function(lumivane_register_cases TARGET)
   # start no application object (and no X server) to list them.
   gtest_discover_tests(${TARGET}
     TEST_PREFIX "${C_NAME}."
+    TEST_FILTER "${C_CASES}"
     TEST_LIST ${C_NAME}_CASES
     DISCOVERY_TIMEOUT 120)
 

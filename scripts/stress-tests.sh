@@ -9,31 +9,13 @@ cd "$(dirname "$0")/.."
 repeats="${1:-3}"
 bash scripts/deps.sh
 source scripts/test-trees.sh
-
-busy=()
-stop_busy() {
-  if [ ${#busy[@]} -gt 0 ]; then
-    kill "${busy[@]}" 2>/dev/null || true
-    wait "${busy[@]}" 2>/dev/null || true
-  fi
-  busy=()
-}
-trap stop_busy EXIT
-
-start_busy() {
-  local core
-  for core in $(seq "$(nproc)"); do
-    (while :; do :; done) &
-    busy+=($!)
-  done
-  echo "stress-tests: $(nproc) busy loops running"
-}
+source scripts/busy-loops.sh
 
 # Builds first on a quiet machine, so that the load falls on the tests only.
 build_normal >/dev/null
 build_sanitized >/dev/null
 
-start_busy
+start_busy "$(nproc)"
 failed=()
 test_normal --repeat until-fail:"$repeats" || failed+=(build)
 test_sanitized --repeat until-fail:"$repeats" || failed+=(build-asan)

@@ -5,8 +5,9 @@
 #include "UpdateRunTest.h"
 #include "WaitFor.h"
 
+#include "platform/forms/PictureBox.h"
+
 #include <QFile>
-#include <QFileInfo>
 #include <QTest>
 
 #include <atomic>
@@ -58,12 +59,13 @@ protected:
     void SetUp() override
     {
         UpdateRunTest::SetUp();
-        // A newer package of two pieces that the server sends up to a little
-        // into its second piece; the rest waits until the site holds "go".
-        // The server reads the query written into the listed name.
+        // A newer package of two pieces whose first 64 KiB, the server's chunk
+        // and less than a piece, the server sends; the rest waits until the
+        // site holds "go". The server reads the query written into the listed
+        // name.
         WriteSiteFile("fw/LV130_EN.fyx", QByteArray(kPiece + 100000, 'p'));
-        WriteSiteFile("fw/list_EN.txt", "@LV130_EN.fyx?gate=go&chunk=300000&.fyx, 1.3.0, 2024-03-09, "
-                                            + QByteArray::number(kPiece + 100000) + "\r\n");
+        WriteSiteFile("fw/list_EN.txt",
+                      "@LV130_EN.fyx?gate=go&.fyx, 1.3.0, 2024-03-09, " + QByteArray::number(kPiece + 100000) + "\r\n");
         WriteSettingsFor();
         StartWithUnit();
         ASSERT_TRUE(testsupport::ShownOnScreen(*form));
@@ -77,27 +79,43 @@ protected:
 
 TEST_F(SlowLinkOnScreen, TheWindowRepaintsButTakesNoInputWhileAPieceIsStillArriving)
 {
-    const QString downloadPath = programDir.filePath("$LV130_EN.fyx?gate=go&chunk=300000&.fyx");
-    // Part of the LCD, inside the window's outline.
-    const QRect area(testsupport::ScreenRectOf(*form).topLeft() + QPoint(160, 65), QSize(200, 80));
+    const QString downloadPath = programDir.filePath("$LV130_EN.fyx?gate=go&.fyx");
+    const auto& lcd = Control<platform::PictureBox>("picLCD");
+    const QRect area(testsupport::ScreenRectOf(*form).topLeft() + lcd.mapTo(form.get(), QPoint()), lcd.size());
     const auto shown = [&] { return CaptureScreen().copy(area); };
     KeyCounter keys;
     qApp->installEventFilter(&keys);
 
+    // What the LCD draws, read on the GUI thread, which posted events reach
+    // in its paint-only passes too.
+    QImage drawn;
+    std::atomic<bool> lcdRead{false};
+    const auto drawnShown = [&] { return bool(testsupport::SameImage(shown(), drawn)); };
+    bool onScreen = false;
     bool covered = false;
     bool repainted = false;
     bool keyPressed = false;
     std::thread user([&] {
-        // Once the first piece is on disk the download waits for the next.
-        if (WaitFor([&] { return QFileInfo(downloadPath).size() >= kPiece; })) {
-            QThread::msleep(200);
-            const QImage before = shown();
+        // The download's file is made just before its request goes out; from
+        // then on, with less than a piece sent, the program waits for the
+        // held reply without a yield.
+        if (WaitFor([&] { return QFile::exists(downloadPath); })) {
+            QMetaObject::invokeMethod(
+                form.get(),
+                [&] {
+                    drawn = lcd.Image().copy();
+                    lcdRead = true;
+                },
+                Qt::QueuedConnection);
+            // The answered box may still lie over the LCD for a moment.
+            onScreen = WaitFor([&] { return lcdRead.load(); }) && WaitFor(drawnShown);
             {
                 // A window laid over the program and taken away again.
                 ScreenCover cover(area, kCoverColour);
-                covered = WaitFor([&] { return shown().pixel(100, 40) == kCoverColour; }, 3000);
+                covered =
+                    WaitFor([&] { return shown().pixel(area.width() / 2, area.height() / 2) == kCoverColour; }, 3000);
             }
-            repainted = WaitFor([&] { return shown() == before; }, 5000);
+            repainted = WaitFor(drawnShown, 5000);
             keyPressed =
                 Xdotool(QStringLiteral("mousemove %1 %2 key F12").arg(area.center().x()).arg(area.center().y()));
             QThread::msleep(300);
@@ -109,6 +127,7 @@ TEST_F(SlowLinkOnScreen, TheWindowRepaintsButTakesNoInputWhileAPieceIsStillArriv
     RunUpdate();
     user.join();
 
+    EXPECT_TRUE(onScreen) << "the LCD as drawn, before the window laid over it";
     EXPECT_TRUE(covered);
     EXPECT_TRUE(repainted) << "the window kept the picture of the window laid over it";
     ASSERT_TRUE(keyPressed);

@@ -109,22 +109,17 @@ void CollectWindows(Display* x, Window parent, int depth, QList<ClientWindow>& f
         XFree(children);
 }
 
-bool WindowManagerRuns(const QByteArray& display)
-{
-    return WithDisplay<bool>(display, false, [](Display* x) {
-        return !Property(x, DefaultRootWindow(x), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW).isEmpty();
-    });
-}
-
 } // namespace
 
-XServer::XServer(QSize screen)
+XServer::XServer(QSize screen, Composite composite)
 {
     EndWithThisProcess(xvfb_);
     const QString size = QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height());
     // 96 dpi: the program's forms are designed in twips at 15 to the pixel.
-    xvfb_.start(QStringLiteral("Xvfb"),
-                {"-displayfd", "1", "-noreset", "-nolisten", "tcp", "-screen", "0", size, "-dpi", "96"});
+    QStringList arguments{"-displayfd", "1", "-noreset", "-nolisten", "tcp", "-screen", "0", size, "-dpi", "96"};
+    if (composite == Composite::Off)
+        arguments.append({QStringLiteral("-extension"), QStringLiteral("Composite")});
+    xvfb_.start(QStringLiteral("Xvfb"), arguments);
     while (xvfb_.waitForReadyRead(kStartTimeoutMs) && !xvfb_.canReadLine()) {}
     const QByteArray number = xvfb_.readLine().trimmed();
     if (!number.isEmpty())
@@ -140,14 +135,22 @@ XServer::~XServer()
 
 bool XServer::StartWindowManager(const QString& manager, QProcessEnvironment environment)
 {
+    // Each manager names itself on the root window before it has finished
+    // starting; openbox leaves a window mapped in between unmapped until some
+    // other event wakes it. Both run a command once they manage windows.
+    const QString ready = windowManagerConfig_.filePath(QStringLiteral("ready"));
+    const QString signalReady = QStringLiteral("touch '%1'").arg(ready);
     QStringList arguments;
     if (manager == QStringLiteral("openbox")) {
-        arguments = {QStringLiteral("--sm-disable")};
+        arguments = {QStringLiteral("--sm-disable"), QStringLiteral("--startup"), signalReady};
     } else if (manager == QStringLiteral("i3")) {
-        // A configuration of its own skips i3's first-run wizard and its bar.
+        // A configuration of its own skips i3's first-run wizard and its bar;
+        // its first line spares i3 a run of its converter from the old format.
         const QString config = windowManagerConfig_.filePath(QStringLiteral("i3.conf"));
         QFile file(config);
-        if (!file.open(QIODevice::WriteOnly) || file.write("font pango:monospace 8\n") < 0)
+        const QByteArray lines =
+            "# i3 config file (v4)\nfont pango:monospace 8\nexec --no-startup-id " + signalReady.toUtf8() + "\n";
+        if (!file.open(QIODevice::WriteOnly) || file.write(lines) < 0)
             return false;
         arguments = {QStringLiteral("-c"), config};
     } else {
@@ -159,7 +162,7 @@ bool XServer::StartWindowManager(const QString& manager, QProcessEnvironment env
     EndWithThisProcess(windowManager_);
     windowManager_.start(manager, arguments);
     return windowManager_.waitForStarted(kStartTimeoutMs)
-           && WaitFor([&] { return WindowManagerRuns(display_); }, kStartTimeoutMs);
+           && WaitFor([&] { return QFile::exists(ready); }, kStartTimeoutMs);
 }
 
 QList<ClientWindow> XServer::Windows() const

@@ -45,9 +45,15 @@ void SendClick(const QByteArray& display, unsigned long window, QPoint point);
 // as a user moving it through the window manager (or another program) does.
 void MoveWindowTo(const QByteArray& display, unsigned long window, QPoint place);
 
+// Whether the server offers the Composite extension, and with it the visual
+// with alpha that borderless forms take: the server then keeps such a
+// window's pixels when another window covers it. Without it every window is
+// opaque, and what a covering window leaves is its owner's to repaint.
+enum class Composite { On, Off };
+
 class XServer {
 public:
-    explicit XServer(QSize screen = QSize(320, 240));
+    explicit XServer(QSize screen = QSize(320, 240), Composite composite = Composite::On);
     ~XServer();
     XServer(const XServer&) = delete;
     XServer& operator=(const XServer&) = delete;

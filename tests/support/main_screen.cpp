@@ -1,7 +1,8 @@
 // Entry point of the screen suites: a QApplication on the xcb platform, so the
 // tests see what reaches a screen, on the display LUMIVANE_SCREEN_WM names:
 // a private X server of 1024 x 768 at 24 bits and 96 dpi, bare (empty or
-// "none") or managed by "openbox" or "i3"; or "weston", a private weston
+// "none") or managed by "openbox" or "i3", without the Composite extension
+// when LUMIVANE_SCREEN_COMPOSITE is "off"; or "weston", a private weston
 // with a pointer and keyboard, whose XWayland serves the program as a Wayland
 // session does.
 
@@ -42,7 +43,9 @@ int main(int argc, char** argv)
         }
         display = weston->XDisplay();
     } else {
-        server = std::make_unique<testsupport::XServer>(kScreen);
+        const bool composite = qEnvironmentVariable("LUMIVANE_SCREEN_COMPOSITE") != QStringLiteral("off");
+        server = std::make_unique<testsupport::XServer>(kScreen, composite ? testsupport::Composite::On
+                                                                           : testsupport::Composite::Off);
         if (!server->IsRunning()) {
             std::fprintf(stderr, "screen tests: Xvfb did not start\n");
             return 1;
