@@ -16,8 +16,8 @@ namespace {
 
 // The device's buffer; ALSA may round it.
 constexpr unsigned kLatencyUs = 100000;
-// How long a device may take no samples beyond its buffer before it counts as
-// stalled.
+// How long a device may take no samples beyond its buffer's playing time
+// before it counts as stalled.
 constexpr milliseconds kStallBeyondBuffer(1000);
 // How often a wait for the device looks at the cut-off.
 constexpr milliseconds kWaitSlice(20);
@@ -50,7 +50,6 @@ bool SoundDevice::Open()
             error = alsa_->GetParams(pcm_, &buffer, &period);
         if (error == 0) {
             buffer_ = snd_pcm_sframes_t(buffer);
-            stallLimit_ = Duration(buffer_) + kStallBeyondBuffer;
             return true;
         }
         if (pcm_)
@@ -76,7 +75,7 @@ bool SoundDevice::Write(const int16_t* samples, int count)
     while (count > 0 && !cutOff_) {
         snd_pcm_sframes_t written = alsa_->Writei(pcm_, samples, snd_pcm_uframes_t(count));
         if (written == 0 || written == -EAGAIN) {
-            if (Clock::now() - progressed > stallLimit_)
+            if (Clock::now() - progressed > StallLimit())
                 return GiveUp(true);
             const int waited = alsa_->Wait(pcm_, int(kWaitSlice.count()));
             if (waited >= 0)
@@ -132,7 +131,7 @@ void SoundDevice::PlayOut()
         if (left < fewest) {
             fewest = left;
             progressed = Clock::now();
-        } else if (Clock::now() - progressed > stallLimit_) {
+        } else if (Clock::now() - progressed > StallLimit()) {
             GiveUp(true);
             return;
         }
@@ -143,6 +142,11 @@ void SoundDevice::PlayOut()
 milliseconds SoundDevice::Duration(snd_pcm_sframes_t frames) const
 {
     return milliseconds(std::max<snd_pcm_sframes_t>(frames, 0) * 1000 / sampleRate_);
+}
+
+milliseconds SoundDevice::StallLimit() const
+{
+    return Duration(buffer_) + kStallBeyondBuffer;
 }
 
 bool SoundDevice::GiveUp(bool stalled)

@@ -35,6 +35,8 @@ private:
     // it holds.
     void PlayOut();
     std::chrono::milliseconds Duration(snd_pcm_sframes_t frames) const;
+    // How long the device may take no samples before it counts as stalled.
+    std::chrono::milliseconds StallLimit() const;
     // Closes the device; false, for the phrase that ends unheard.
     bool GiveUp(bool stalled);
 
@@ -43,7 +45,6 @@ private:
     const std::atomic<bool>& cutOff_;
     snd_pcm_t* pcm_ = nullptr;
     snd_pcm_sframes_t buffer_ = 0;
-    Clock::duration stallLimit_{};
     bool toldUnavailable_ = false;
     bool toldStalled_ = false;
 };
