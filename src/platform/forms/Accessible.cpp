@@ -1,0 +1,304 @@
+#include "platform/forms/Accessible.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QEvent>
+#include <QHash>
+#include <QWidget>
+
+#include <utility>
+#include <variant>
+
+namespace platform {
+namespace {
+
+struct TextReading {
+    std::function<QString()> Text;
+};
+
+struct ProgressBarReading {
+    std::function<int()> Value;
+    int Minimum;
+    int Maximum;
+};
+
+struct WindowReading {
+    WindowRole Role;
+    std::function<QString()> Message;
+};
+
+using Reading = std::variant<ButtonReading, TextReading, ProgressBarReading, WindowReading>;
+
+QHash<const QObject*, Reading>& Readings()
+{
+    static QHash<const QObject*, Reading> readings;
+    return readings;
+}
+
+// Runs `tell` before each paint of the control, when what it shows has just
+// been decided. Made with the control's first reading, which Qt makes only
+// for a client; it lives as long as the control, not the reading, which Qt
+// may drop and make again.
+class BeforePaint final : public QObject {
+public:
+    BeforePaint(QWidget* control, std::function<void()> tell) : QObject(control), tell_(std::move(tell))
+    {
+        setObjectName(kName);
+        control->installEventFilter(this);
+    }
+
+    // Once for each control.
+    static void Watch(QWidget* control, std::function<void()> tell)
+    {
+        if (!control->findChild<QObject*>(kName, Qt::FindDirectChildrenOnly))
+            new BeforePaint(control, std::move(tell));
+    }
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            tell_();
+        return false;
+    }
+
+private:
+    static inline const QString kName = QStringLiteral("lumivane_accessible_paints");
+    std::function<void()> tell_;
+};
+
+// Tells the client of a new text when the control paints it.
+void TellTextChanges(QWidget* control, std::function<QString()> text)
+{
+    BeforePaint::Watch(control, [control, text, told = text()]() mutable {
+        QString now = text();
+        if (now == told)
+            return;
+        QAccessibleTextUpdateEvent update(control, 0, told, now);
+        QAccessible::updateAccessibility(&update);
+        QAccessibleEvent renamed(control, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&renamed);
+        told = std::move(now);
+    });
+}
+
+// Tells the client of a new value when the control paints it.
+void TellValueChanges(QWidget* control, std::function<int()> value)
+{
+    BeforePaint::Watch(control, [control, value, told = value()]() mutable {
+        const int now = value();
+        if (now == told)
+            return;
+        QAccessibleValueChangeEvent change(control, now);
+        QAccessible::updateAccessibility(&change);
+        told = now;
+    });
+}
+
+class AccessibleButton final : public QAccessibleWidget {
+public:
+    AccessibleButton(QWidget* control, ButtonReading reading)
+        : QAccessibleWidget(control, QAccessible::PushButton)
+        , reading_(std::move(reading))
+    {
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        return t == QAccessible::Name ? reading_.Name() : QAccessibleWidget::text(t);
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.defaultButton = reading_.IsDefault && reading_.IsDefault();
+        return state;
+    }
+
+    QStringList actionNames() const override
+    {
+        QStringList names = QAccessibleWidget::actionNames();
+        names.prepend(pressAction());
+        return names;
+    }
+
+    void doAction(const QString& action) override
+    {
+        if (action != pressAction()) {
+            QAccessibleWidget::doAction(action);
+            return;
+        }
+        // Dropped with the control, and ignored while it is disabled, as a
+        // click would be.
+        QWidget* control = widget();
+        QMetaObject::invokeMethod(
+            control,
+            [control, press = reading_.Press] {
+                if (control->isEnabled())
+                    press();
+            },
+            Qt::QueuedConnection);
+    }
+
+private:
+    ButtonReading reading_;
+};
+
+class AccessibleText final : public QAccessibleWidget, public QAccessibleTextInterface {
+public:
+    AccessibleText(QWidget* control, TextReading reading)
+        : QAccessibleWidget(control, QAccessible::StaticText)
+        , reading_(std::move(reading))
+    {
+        TellTextChanges(control, reading_.Text);
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        return t == QAccessible::Name ? reading_.Text() : QAccessibleWidget::text(t);
+    }
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    // Read-only, without a caret or a selection.
+    QString text(int startOffset, int endOffset) const override
+    {
+        return reading_.Text().mid(startOffset, endOffset - startOffset);
+    }
+    int characterCount() const override { return int(reading_.Text().size()); }
+    void selection(int, int* startOffset, int* endOffset) const override { *startOffset = *endOffset = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    QRect characterRect(int) const override { return QRect(); }
+    int offsetAtPoint(const QPoint&) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int offset, int* startOffset, int* endOffset) const override
+    {
+        *startOffset = *endOffset = offset;
+        return QString();
+    }
+
+private:
+    TextReading reading_;
+};
+
+class AccessibleProgressBar final : public QAccessibleWidget, public QAccessibleValueInterface {
+public:
+    AccessibleProgressBar(QWidget* control, ProgressBarReading reading)
+        : QAccessibleWidget(control, QAccessible::ProgressBar)
+        , reading_(std::move(reading))
+    {
+        TellValueChanges(control, reading_.Value);
+    }
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::ValueInterface)
+            return static_cast<QAccessibleValueInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QVariant currentValue() const override { return reading_.Value(); }
+    void setCurrentValue(const QVariant&) override {}
+    QVariant maximumValue() const override { return reading_.Maximum; }
+    QVariant minimumValue() const override { return reading_.Minimum; }
+    QVariant minimumStepSize() const override { return 1; }
+
+private:
+    ProgressBarReading reading_;
+};
+
+QAccessible::Role RoleOf(WindowRole role)
+{
+    switch (role) {
+    case WindowRole::Frame:
+        return QAccessible::Window; // a frame on AT-SPI
+    case WindowRole::Dialog:
+        return QAccessible::Dialog;
+    case WindowRole::Alert:
+        return QAccessible::AlertMessage;
+    }
+    return QAccessible::Window;
+}
+
+class AccessibleWindow final : public QAccessibleWidget {
+public:
+    AccessibleWindow(QWidget* window, WindowReading reading)
+        : QAccessibleWidget(window, RoleOf(reading.Role))
+        , reading_(std::move(reading))
+    {
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Description && reading_.Message)
+            return reading_.Message();
+        return QAccessibleWidget::text(t);
+    }
+
+private:
+    WindowReading reading_;
+};
+
+// Qt asks with each class name of the object in turn, most derived first.
+QAccessibleInterface* MakeInterface(const QString&, QObject* object)
+{
+    const auto found = Readings().constFind(object);
+    if (found == Readings().cend())
+        return nullptr;
+    auto* control = static_cast<QWidget*>(object);
+    return std::visit(
+        [control](const auto& reading) -> QAccessibleInterface* {
+            using Kind = std::decay_t<decltype(reading)>;
+            if constexpr (std::is_same_v<Kind, ButtonReading>)
+                return new AccessibleButton(control, reading);
+            else if constexpr (std::is_same_v<Kind, TextReading>)
+                return new AccessibleText(control, reading);
+            else if constexpr (std::is_same_v<Kind, ProgressBarReading>)
+                return new AccessibleProgressBar(control, reading);
+            else
+                return new AccessibleWindow(control, reading);
+        },
+        *found);
+}
+
+void Describe(QWidget& control, Reading reading)
+{
+    static const bool installed = (QAccessible::installFactory(MakeInterface), true);
+    (void)installed;
+    if (!Readings().contains(&control))
+        QObject::connect(&control, &QObject::destroyed, [](QObject* gone) { Readings().remove(gone); });
+    Readings().insert(&control, std::move(reading));
+}
+
+} // namespace
+
+void ReadAsButton(QWidget& control, ButtonReading reading)
+{
+    Describe(control, std::move(reading));
+}
+
+void ReadAsText(QWidget& control, std::function<QString()> text)
+{
+    Describe(control, TextReading{std::move(text)});
+}
+
+void ReadAsProgressBar(QWidget& control, std::function<int()> value, int minimum, int maximum)
+{
+    Describe(control, ProgressBarReading{std::move(value), minimum, maximum});
+}
+
+void ReadAsWindow(QWidget& window, WindowRole role, std::function<QString()> message)
+{
+    Describe(window, WindowReading{role, std::move(message)});
+}
+
+} // namespace platform

@@ -1,0 +1,42 @@
+#pragma once
+// How the program's own controls read to assistive technology: a screen
+// reader, reached on Linux through Qt's AT-SPI bridge. A control is described
+// once, when it is made. Qt asks for a control's reading only while such a
+// client is attached, so without one a description costs a small record and
+// nothing else. Every reading asks the control when it is read, so it never
+// goes stale; a change of a text or a value is told to the client when the
+// control next paints it, so a control redrawn with the same content tells
+// nothing.
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+namespace platform {
+
+// A push button: named, and pressed by its action as by a click. The press
+// runs from the event loop once the client's call has returned, since a press
+// may open a modal window.
+struct ButtonReading {
+    std::function<QString()> Name;
+    std::function<void()> Press;
+    // Whether Enter presses it now; none: never.
+    std::function<bool()> IsDefault;
+};
+void ReadAsButton(QWidget& control, ButtonReading reading);
+
+// Read-only text (a label, a display): the text is its name and its text.
+void ReadAsText(QWidget& control, std::function<QString()> text);
+
+// A progress bar that goes from `minimum` to `maximum`.
+void ReadAsProgressBar(QWidget& control, std::function<int()> value, int minimum, int maximum);
+
+// A top-level window, named by its title: the program's main window is a
+// frame, a box that asks or tells is a dialog or an alert. `message`, when
+// given, is read as the window's description.
+enum class WindowRole { Frame, Dialog, Alert };
+void ReadAsWindow(QWidget& window, WindowRole role, std::function<QString()> message = {});
+
+} // namespace platform
