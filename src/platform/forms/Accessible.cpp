@@ -35,13 +35,14 @@ QHash<const QObject*, Reading>& Readings()
     return readings;
 }
 
-// Runs `tell` before each paint of the control, when what it shows has just
-// been decided. Made with the control's first reading, which Qt makes only
-// for a client; it lives as long as the control, not the reading, which Qt
-// may drop and make again.
-class BeforePaint final : public QObject {
+// Runs `tell` once the control has painted and control is back in the event
+// loop, so that the paints of one change (the rows of a screen drawn one by
+// one) tell once, what they ended with. Made with the control's first
+// reading, which Qt makes only for a client; it lives as long as the control,
+// not the reading, which Qt may drop and make again.
+class AfterPaints final : public QObject {
 public:
-    BeforePaint(QWidget* control, std::function<void()> tell) : QObject(control), tell_(std::move(tell))
+    AfterPaints(QWidget* control, std::function<void()> tell) : QObject(control), tell_(std::move(tell))
     {
         setObjectName(kName);
         control->installEventFilter(this);
@@ -51,25 +52,34 @@ public:
     static void Watch(QWidget* control, std::function<void()> tell)
     {
         if (!control->findChild<QObject*>(kName, Qt::FindDirectChildrenOnly))
-            new BeforePaint(control, std::move(tell));
+            new AfterPaints(control, std::move(tell));
     }
 
     bool eventFilter(QObject*, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint)
-            tell_();
+        if (event->type() == QEvent::Paint && !pending_) {
+            pending_ = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    pending_ = false;
+                    tell_();
+                },
+                Qt::QueuedConnection);
+        }
         return false;
     }
 
 private:
     static inline const QString kName = QStringLiteral("lumivane_accessible_paints");
     std::function<void()> tell_;
+    bool pending_ = false;
 };
 
 // Tells the client of a new text when the control paints it.
 void TellTextChanges(QWidget* control, std::function<QString()> text)
 {
-    BeforePaint::Watch(control, [control, text, told = text()]() mutable {
+    AfterPaints::Watch(control, [control, text, told = text()]() mutable {
         QString now = text();
         if (now == told)
             return;
@@ -84,7 +94,7 @@ void TellTextChanges(QWidget* control, std::function<QString()> text)
 // Tells the client of a new value when the control paints it.
 void TellValueChanges(QWidget* control, std::function<int()> value)
 {
-    BeforePaint::Watch(control, [control, value, told = value()]() mutable {
+    AfterPaints::Watch(control, [control, value, told = value()]() mutable {
         const int now = value();
         if (now == told)
             return;

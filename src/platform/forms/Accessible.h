@@ -4,9 +4,9 @@
 // once, when it is made. Qt asks for a control's reading only while such a
 // client is attached, so without one a description costs a small record and
 // nothing else. Every reading asks the control when it is read, so it never
-// goes stale; a change of a text or a value is told to the client when the
-// control next paints it, so a control redrawn with the same content tells
-// nothing.
+// goes stale. A change of a text or a value is told to the client once the
+// control has painted it, one telling for the paints of one pass of the
+// event loop, so a control redrawn with the same content tells nothing.
 
 #include <QString>
 

@@ -1,5 +1,5 @@
-// Risk: a described control reads to a screen reader with the wrong role, a stale name or value, a press that runs
-// inside the reader's call (and so holds it through a modal box) or while disabled, or a change told on every paint.
+// Risk: a control reads to a screen reader with a wrong role, a stale name or value, a press run inside the reader's
+// call (holding it through a modal box) or while disabled, or a change told on every paint or before it shows.
 #include "AccessibleEvents.h"
 
 #include "platform/forms/Accessible.h"
@@ -78,16 +78,23 @@ TEST(Accessible, TextAndValueChangesAreToldOnceWhenPaintedAndNeverWhenTheSame)
     // Painted unchanged: nothing to tell.
     label->repaint();
     bar->repaint();
+    QCoreApplication::processEvents();
     EXPECT_TRUE(events.Of(label, QAccessible::TextUpdated).empty());
     EXPECT_TRUE(events.Of(bar, QAccessible::ValueChanged).empty());
 
-    text = QStringLiteral("Not Connected");
+    // A change drawn in steps, as the LCD draws a screen row by row, is
+    // told once, as it ended.
+    text = QStringLiteral("Not");
     value = 42;
+    QCoreApplication::processEvents();
     EXPECT_TRUE(events.Of(label, QAccessible::TextUpdated).empty()) << "told before it reached the screen";
+    label->repaint();
+    text = QStringLiteral("Not Connected");
     for (int paint = 0; paint < 3; ++paint) {
         label->repaint();
         bar->repaint();
     }
+    QCoreApplication::processEvents();
     const auto updates = events.Of(label, QAccessible::TextUpdated);
     ASSERT_EQ(updates.size(), 1u);
     EXPECT_EQ(updates[0].Carried.toString(), text);
