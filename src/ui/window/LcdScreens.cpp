@@ -1,6 +1,7 @@
 #include "ui/window/LcdScreens.h"
 
 #include "app/NumberText.h"
+#include "lcd/LcdReading.h"
 #include "platform/core/AnsiCodec.h"
 #include "platform/forms/Colors.h"
 
@@ -63,11 +64,29 @@ QString VolumeSlider(int32_t level)
     return QStringLiteral("Volume  ") + Track(kHighestVolume + 1, level + 1);
 }
 
+QString ReadableRow(const QString& row)
+{
+    struct Slider {
+        const char* name;
+        int32_t lowest;
+        int32_t highest;
+        QString (*draw)(int32_t);
+    };
+    for (const Slider& slider : {Slider{"Volume", kLowestVolume, kHighestVolume, VolumeSlider},
+                                 Slider{"Contrast", kLowestContrast, kHighestContrast, ContrastSlider}}) {
+        for (int32_t level = slider.lowest; level <= slider.highest; ++level) {
+            if (row == slider.draw(level))
+                return QStringLiteral("%1 %2 of %3").arg(QLatin1String(slider.name)).arg(level).arg(slider.highest);
+        }
+    }
+    return lcd::ReadableText(row);
+}
+
 int32_t BatteryBars(float volts)
 {
     const int32_t bars = RoundToInt32((static_cast<double>(volts) - 2.0) / 1.0 * 9 + 1);
-    if (bars > 10)
-        return 10;
+    if (bars > kBatteryGaugeBars)
+        return kBatteryGaugeBars;
     return bars < 1 ? 0 : bars;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // What the main window shows on the LCD, as plain values: the background
 // colour of each contrast level, the level sliders of row 4 and the battery
-// gauge's fill.
+// gauge's fill; and how a row reads to someone who cannot see it.
 
 #include <QString>
 
@@ -25,8 +25,14 @@ QString ContrastSlider(int32_t level);
 // "Volume  " and a track of ten places with the knob at place `level` + 1.
 QString VolumeSlider(int32_t level);
 
-// Lit rows of the battery gauge, 0 to 10: one at 2.0 V, one more for each
-// ninth of a volt, ten from 3.0 V.
+// A row as read: a level slider as its level ("Volume 5 of 9"), any other
+// row as the LCD's font shows it (lcd::ReadableText).
+QString ReadableRow(const QString& row);
+
+inline constexpr int32_t kBatteryGaugeBars = 10;
+
+// Lit rows of the battery gauge, 0 to kBatteryGaugeBars: one at 2.0 V, one
+// more for each ninth of a volt, ten from 3.0 V.
 int32_t BatteryBars(float volts);
 
 } // namespace ui

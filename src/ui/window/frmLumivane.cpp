@@ -13,6 +13,7 @@
 #include "net/HTTPClass.h"
 #include "platform/core/EndProgram.h"
 #include "platform/core/MessageLoop.h"
+#include "platform/forms/Accessible.h"
 #include "platform/forms/Colors.h"
 #include "platform/forms/Twips.h"
 #include "platform/speech/EspeakVoice.h"
@@ -68,6 +69,7 @@ frmLumivane::frmLumivane(ProgramLocation location, VoiceFactory makeVoice, QWidg
     setObjectName(QStringLiteral("frmLumivane"));
     setWindowTitle(QStringLiteral("Lumivane"));
     setWindowIcon(ProgramIcon());
+    platform::ReadAsWindow(*this, platform::WindowRole::Frame);
 
     picLumivane = new platform::PictureBox(this);
     picLumivane->setObjectName(QStringLiteral("picLumivane"));
@@ -85,6 +87,8 @@ frmLumivane::frmLumivane(ProgramLocation location, VoiceFactory makeVoice, QWidg
     picLCD->SetBackColor(*ContrastColor(kDefaultContrast));
     picLCD->SetForeColor(platform::RgbColor(0, 0, 0));
     picLCD->raise();
+    platform::ReadAsText(*picLCD, [this] { return LcdReading(); });
+    CreateKeys();
     CreateProgressPanel();
 
     tmrBattery = new platform::Timer(this);

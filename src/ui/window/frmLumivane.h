@@ -94,12 +94,20 @@ private:
     void DrawBatteryLevel();
     void RedrawBatteryLevelIfChanged();
     QString VoltageText() const;
+    // The LCD as read to someone who cannot see it: its rows as shown, then
+    // the battery gauge's level; nothing while it shows the welcome picture.
+    QString LcdReading() const;
 
     // ---- Front panel: mouse, buttons and their actions (frmLumivane_FrontPanel.cpp)
     void picLumivane_MouseDown(const platform::MouseArgs& args);
     void picLumivane_MouseMove(const platform::MouseArgs& args);
     void picLumivane_MouseUp(const platform::MouseArgs& args);
     void picLumivane_DblClick();
+    // The keys for the keyboard and a screen reader, over the picture's keys
+    // (FrontPanelKey); they press as a click on the picture does.
+    void CreateKeys();
+    void cmdKey_Down(resources::UnitButton button);
+    void cmdKey_Up(resources::UnitButton button);
     // The first button containing the point; none off the buttons.
     std::optional<resources::UnitButton> HitTest(float x, float y) const;
     void ShowButtonDown(resources::UnitButton button);

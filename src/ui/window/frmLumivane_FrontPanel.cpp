@@ -3,12 +3,14 @@
 
 #include "ui/window/frmLumivane.h"
 
+#include "ui/window/FrontPanelKey.h"
 #include "ui/window/LcdScreens.h"
 
 #include "app/ProgramState.h"
 #include "lcd/LCDclass.h"
 #include "platform/core/MessageLoop.h"
 #include "platform/desktop/DesktopOpener.h"
+#include "platform/forms/Form.h"
 
 namespace ui {
 namespace {
@@ -21,7 +23,37 @@ using resources::kUnitButtons;
 using resources::RectOf;
 using resources::UnitButton;
 
+// Tab's order: the update key and help on the left, then the right column
+// from the top, power-off last.
+constexpr std::array<UnitButton, resources::kButtonCount> kKeyTabOrder{
+    UnitButton::CheckForUpdates, UnitButton::Help,       UnitButton::VolumeDown, UnitButton::VolumeUp,
+    UnitButton::ContrastDown,    UnitButton::ContrastUp, UnitButton::PowerOff,
+};
+
 } // namespace
+
+void frmLumivane::CreateKeys()
+{
+    // Made in Tab's order, which the focus chain follows.
+    for (const UnitButton button : kKeyTabOrder) {
+        auto* key = new FrontPanelKey(button, picLumivane);
+        key->setObjectName(platform::ControlArrayName(QStringLiteral("cmdKey"), static_cast<int>(button)));
+        connect(key, &FrontPanelKey::Down, this, &frmLumivane::cmdKey_Down);
+        connect(key, &FrontPanelKey::Up, this, &frmLumivane::cmdKey_Up);
+    }
+}
+
+void frmLumivane::cmdKey_Down(UnitButton button)
+{
+    if (!Busy && PanelReady)
+        ButtonDown(button);
+}
+
+void frmLumivane::cmdKey_Up(UnitButton button)
+{
+    if (!Busy && PanelReady)
+        ButtonUp(button);
+}
 
 void frmLumivane::picLumivane_MouseDown(const platform::MouseArgs& args)
 {

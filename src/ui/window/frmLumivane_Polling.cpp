@@ -124,6 +124,20 @@ void frmLumivane::ShowNotConnected()
     DrawBatteryLevel();
 }
 
+QString frmLumivane::LcdReading() const
+{
+    if (!LCD || !picLCD->Picture().isNull())
+        return QString();
+    QStringList lines;
+    for (int32_t row = 1; row <= LCDclass::kRows; ++row) {
+        if (const QString line = ReadableRow(LCD->Text(row)); !line.isEmpty())
+            lines << line;
+    }
+    if (shownGaugeBars_ >= 0)
+        lines << QStringLiteral("Battery %1 of %2").arg(shownGaugeBars_).arg(kBatteryGaugeBars);
+    return lines.join(u'\n');
+}
+
 QString frmLumivane::VoltageText() const
 {
     return QLocale().toString(static_cast<double>(modLumivane.Unit.BatteryVolts), 'f', 1) + u' '
