@@ -15,10 +15,13 @@ std::function<std::unique_ptr<CustomMessageBox>()>& Factory()
 }
 
 // The one message box object, made at first use and kept until released.
+// Never destroyed with the process's statics: a process that ends there has
+// lost its display (Qt ends it when the X server goes), and unloading the
+// box's window then would paint onto a display that is gone.
 std::unique_ptr<CustomMessageBox>& Instance()
 {
-    static std::unique_ptr<CustomMessageBox> instance;
-    return instance;
+    static auto* instance = new std::unique_ptr<CustomMessageBox>;
+    return *instance;
 }
 
 std::function<void(const QString&, PlainMessageIcon, const QString&)>& PlainHandler()
