@@ -19,6 +19,7 @@ packages=(
   xchm
   clang libclang-rt-14-dev clang-format
   xdotool
+  at-spi2-core python3-pyatspi qt6-base-private-dev
   xdg-utils
   desktop-file-utils appstream libglib2.0-bin
   file

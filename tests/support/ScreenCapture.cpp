@@ -142,9 +142,9 @@ QImage DecodeXwd(const QByteArray& file)
 
 } // namespace
 
-QImage CaptureScreen()
+QImage CaptureScreen(const char* displayName)
 {
-    const DisplayHandle display(XOpenDisplay(nullptr));
+    const DisplayHandle display(XOpenDisplay(displayName));
     if (!display)
         return {};
     return PixelsOf(display.get(), DefaultRootWindow(display.get())).convertToFormat(QImage::Format_RGB32);

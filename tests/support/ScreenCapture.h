@@ -13,8 +13,9 @@ class QWidget;
 
 namespace testsupport {
 
-// The whole screen, from the root window.
-QImage CaptureScreen();
+// The whole screen, from the root window; of the display named (":N") when
+// given, otherwise of this process's.
+QImage CaptureScreen(const char* displayName = nullptr);
 // The whole screen as `xwd -root` writes it; a null image when xwd fails.
 QImage CaptureScreenWithXwd();
 

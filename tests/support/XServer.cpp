@@ -133,6 +133,12 @@ XServer::~XServer()
     EndServer(xvfb_);
 }
 
+void XServer::Kill()
+{
+    xvfb_.kill();
+    xvfb_.waitForFinished();
+}
+
 bool XServer::StartWindowManager(const QString& manager, QProcessEnvironment environment)
 {
     // Each manager names itself on the root window before it has finished

@@ -73,6 +73,10 @@ public:
     // Ends the processes that show windows on the server (not this one).
     void EndClients();
 
+    // Kills the server alone, as its crash or a session killed does: its
+    // clients lose their display.
+    void Kill();
+
 private:
     QProcess xvfb_;
     QProcess windowManager_;
