@@ -23,17 +23,15 @@ void CutOff::Set()
 {
     set_ = true;
     const uint64_t one = 1;
-    if (descriptor_ >= 0 && ::write(descriptor_, &one, sizeof one) < 0) {
-        // Only a full counter fails, which is readable already.
-    }
+    // Fails only on a full count, which is readable anyway.
+    [[maybe_unused]] const ssize_t written = descriptor_ >= 0 ? ::write(descriptor_, &one, sizeof one) : 0;
 }
 
 void CutOff::Clear()
 {
     uint64_t count = 0;
-    if (descriptor_ >= 0 && ::read(descriptor_, &count, sizeof count) < 0) {
-        // Not set: nothing to read.
-    }
+    // Fails only when not set, with nothing to read.
+    [[maybe_unused]] const ssize_t taken = descriptor_ >= 0 ? ::read(descriptor_, &count, sizeof count) : 0;
     set_ = false;
 }
 

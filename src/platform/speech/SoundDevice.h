@@ -12,9 +12,10 @@
 // in a warning with ALSA's reason, and told again only after a phrase has
 // been heard whole since.
 //
-// Every wait is a poll() on the device's descriptors and the cut-off, or,
-// while the device plays out what it holds, a wait on the cut-off for as long
-// as the device says it still needs.
+// A wait for room is a poll() on the device's descriptors and the cut-off;
+// while the device plays out what it holds, or between a suspended device's
+// tries to resume, the wait is on the cut-off alone, for as long as the
+// device says it still needs or 100 ms.
 
 #include "platform/speech/AlsaLibrary.h"
 #include "platform/speech/CutOff.h"
