@@ -11,11 +11,15 @@
 # runs until it is powered off: press the update key (the big round button)
 # to download and flash the firmware. Without a display it runs on a virtual
 # one, drives one firmware update by itself and saves a screenshot of every
-# step; LUMIVANE_WINDOW_MANAGER=openbox runs that window manager there too.
+# step; LUMIVANE_WINDOW_MANAGER=openbox runs that window manager there too
+# (installed as the Debian package of that name). build/ is built without
+# the tests and benchmarks, which scripts/test.sh builds again.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/deps.sh
-bash scripts/build.sh
+# Only what building and running the program needs: the tests' packages
+# (their sound server among them) would change the machine for everyone.
+bash scripts/deps.sh run ${LUMIVANE_WINDOW_MANAGER:+"$LUMIVANE_WINDOW_MANAGER"}
+bash scripts/build.sh -DLUMIVANE_TESTS=OFF
 
 build_program_dir="$PWD/build/program"
 demo_dir="$PWD/build/demo"

@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repeats="${1:-3}"
-bash scripts/deps.sh
+bash scripts/deps.sh test
 source scripts/test-trees.sh
 source scripts/busy-loops.sh
 

@@ -3,7 +3,8 @@
 # without the benchmarks. The test functions pass their arguments to ctest.
 
 build_normal() {
-  bash scripts/build.sh -DLUMIVANE_WERROR=ON
+  # Tests on, whatever scripts/run.sh left in build/.
+  bash scripts/build.sh -DLUMIVANE_TESTS=ON -DLUMIVANE_WERROR=ON
 }
 
 build_sanitized() {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, then builds (warnings are errors) and passes every
-# check:
+# Installs what is missing (scripts/deps.sh test: what the program needs and
+# what only the tests use, PipeWire among them), then builds (warnings are
+# errors) and passes every check:
 #   0. the C++ sources as .clang-format writes them, within .editorconfig's
 #      120 columns,
 #   1. the normal build (build/) and its tests,
@@ -10,7 +11,7 @@
 # Each step prints how long it took, to keep an eye on CI's time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/deps.sh
+bash scripts/deps.sh test
 source scripts/test-trees.sh
 
 step() {

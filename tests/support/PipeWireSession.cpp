@@ -5,6 +5,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace testsupport {
 namespace {
@@ -13,7 +18,38 @@ constexpr int kStartTimeoutMs = 30000;
 constexpr int kToolTimeoutMs = 10000;
 const QString kOutputName = QStringLiteral("lumivane-test-output");
 
+// What is missing for a session, or empty.
+QString MissingParts()
+{
+    QStringList missing;
+    for (const char* program : {"dbus-daemon", "pipewire", "wireplumber", "pw-cli", "pw-metadata"}) {
+        if (QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty())
+            missing << QString::fromLatin1(program);
+    }
+    // ALSA's plugins lie in alsa-lib beside its own library.
+    const QDir lib(QStringLiteral("/usr/lib"));
+    const QStringList architectures = lib.entryList({QStringLiteral("*-linux-gnu*")}, QDir::Dirs);
+    if (std::none_of(architectures.begin(), architectures.end(), [&](const QString& architecture) {
+            return lib.exists(architecture + QStringLiteral("/alsa-lib/libasound_module_pcm_pipewire.so"));
+        }))
+        missing << QStringLiteral("ALSA's pipewire plugin");
+    return missing.join(QStringLiteral(", "));
+}
+
 } // namespace
+
+bool HavePipeWire()
+{
+    static const QString missing = MissingParts();
+    if (missing.isEmpty())
+        return true;
+    const std::string why = "PipeWire is missing: " + missing.toStdString() + " (scripts/test.sh installs it)";
+    if (qEnvironmentVariableIsSet("LUMIVANE_REQUIRE_PIPEWIRE"))
+        [&] { FAIL() << why; }();
+    else
+        [&] { GTEST_SKIP() << why; }();
+    return false;
+}
 
 PipeWireSession::PipeWireSession()
 {

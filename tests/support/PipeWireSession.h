@@ -5,6 +5,9 @@
 // never plays it, until the test adds an output that plays in real time.
 // ALSA reaches it through a configuration of the session's own, whatever the
 // machine's says. It ends with the test process.
+//
+// The machine needs PipeWire's programs and its ALSA plugin, which
+// scripts/test.sh installs; a test that needs them asks HavePipeWire() first.
 
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -13,6 +16,12 @@
 #include <QTemporaryDir>
 
 namespace testsupport {
+
+// True where PipeWire's programs and ALSA plugin are installed. Elsewhere it
+// skips the running test, saying what is missing, or fails it where
+// LUMIVANE_REQUIRE_PIPEWIRE is set (as in CI, which must run these tests);
+// the caller returns at once.
+bool HavePipeWire();
 
 class PipeWireSession {
 public:

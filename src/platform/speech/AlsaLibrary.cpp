@@ -15,9 +15,12 @@ LoadedFunctions<AlsaLibrary> Load()
             bind(l.SetParams, "snd_pcm_set_params");
             bind(l.GetParams, "snd_pcm_get_params");
             bind(l.Writei, "snd_pcm_writei");
-            bind(l.Wait, "snd_pcm_wait");
-            bind(l.Recover, "snd_pcm_recover");
+            bind(l.PollDescriptorsCount, "snd_pcm_poll_descriptors_count");
+            bind(l.PollDescriptors, "snd_pcm_poll_descriptors");
+            bind(l.PollRevents, "snd_pcm_poll_descriptors_revents");
+            bind(l.Resume, "snd_pcm_resume");
             bind(l.State, "snd_pcm_state");
+            bind(l.StateName, "snd_pcm_state_name");
             bind(l.Start, "snd_pcm_start");
             bind(l.AvailDelay, "snd_pcm_avail_delay");
             bind(l.Drop, "snd_pcm_drop");

@@ -16,9 +16,12 @@ struct AlsaLibrary {
     decltype(&snd_pcm_set_params) SetParams;
     decltype(&snd_pcm_get_params) GetParams;
     decltype(&snd_pcm_writei) Writei;
-    decltype(&snd_pcm_wait) Wait;
-    decltype(&snd_pcm_recover) Recover;
+    decltype(&snd_pcm_poll_descriptors_count) PollDescriptorsCount;
+    decltype(&snd_pcm_poll_descriptors) PollDescriptors;
+    decltype(&snd_pcm_poll_descriptors_revents) PollRevents;
+    decltype(&snd_pcm_resume) Resume;
     decltype(&snd_pcm_state) State;
+    decltype(&snd_pcm_state_name) StateName;
     decltype(&snd_pcm_start) Start;
     decltype(&snd_pcm_avail_delay) AvailDelay;
     decltype(&snd_pcm_drop) Drop;

@@ -1,6 +1,7 @@
 #include "platform/speech/EspeakVoice.h"
 
 #include "platform/core/Logging.h"
+#include "platform/speech/CutOff.h"
 #include "platform/speech/EspeakLibrary.h"
 #include "platform/speech/SoundDevice.h"
 
@@ -10,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <mutex>
 #include <optional>
@@ -25,23 +27,26 @@ namespace {
 // phrase is synthesised, or played, after it has been cut off.
 constexpr int kBufferMs = 50;
 // How long after its own playing time a phrase counts as said: a device that
-// takes the samples has played them by then.
+// takes the samples has played them by then, and the sound output gives up
+// on the phrase then (its deadline).
 constexpr std::chrono::milliseconds kHeardMargin(1000);
-// How long a voice's end waits for its thread, which ends within one buffer
-// unless a sound library holds it.
-constexpr std::chrono::milliseconds kEndWait(1000);
+// How long the voice's thread takes at most to let go of a phrase that has
+// been cut off or has reached its deadline, unless a sound library holds it:
+// the voice's end waits this long for the thread, and a synchronous call this
+// long past the deadline of a phrase before its own.
+constexpr std::chrono::milliseconds kLetGoWithin(1000);
 
 std::atomic<bool> engineHeld{false};
 
 class SinkOutput final : public speech::SoundOutput {
 public:
     explicit SinkOutput(SampleSink sink) : sink_(std::move(sink)) {}
-    bool Write(const int16_t* samples, int count) override
+    bool Write(const int16_t* samples, int count, Deadline) override
     {
         sink_(samples, count);
         return true;
     }
-    void Finish(bool) override {}
+    void Finish(bool, Deadline) override {}
 
 private:
     SampleSink sink_;
@@ -93,9 +98,10 @@ const speech::EspeakLibrary* StartedEngine(t_espeak_callback* receive, QString* 
 // Phrases wait in a queue that the calls and the voice's thread share; only
 // the thread touches the engine and the sound output, and it holds the lock
 // only to take a phrase or to tell how far it has got. A phrase is
-// synthesised whole before it plays, so its playing time is known: whoever
-// waits for it waits that long and a margin at most, whatever the sound
-// device does.
+// synthesised whole before it plays, so its playing time is known, and with
+// it the phrase's deadline: the sound output lets go of the thread by then,
+// and whoever waits for the phrase waits that long at most, whatever the
+// sound device does.
 class EspeakVoice::Speaker {
 public:
     explicit Speaker(SampleSink sink) : sink_(std::move(sink)) {}
@@ -110,20 +116,21 @@ public:
                 break;
             const Phrase phrase = std::move(waiting_.front());
             waiting_.pop_front();
-            inPhrase_ = true;
-            cutOff_ = false; // a cut-off asked for before this phrase was taken meant an earlier one
+            taken_ = phrase.number;
+            cutOff_.Clear(); // a cut-off asked for before this phrase was taken meant an earlier one
             lock.unlock();
             const std::vector<int16_t> samples = Synthesise(phrase);
             lock.lock();
-            if (!samples.empty() && !cutOff_) {
+            if (!samples.empty() && !cutOff_.IsSet()) {
                 heardBy_ = Clock::now() + PlayingTime(samples.size()) + kHeardMargin;
+                const speech::SoundOutput::Deadline deadline = *heardBy_;
                 changed_.notify_all();
                 lock.unlock();
-                Play(samples);
+                Play(samples, deadline);
                 lock.lock();
             }
             heardBy_.reset();
-            inPhrase_ = false;
+            taken_ = 0;
             changed_.notify_all();
         }
         lock.unlock();
@@ -139,7 +146,7 @@ public:
         std::lock_guard lock(mutex_);
         stopping_ = true;
         waiting_.clear();
-        cutOff_ = true;
+        cutOff_.Set();
         changed_.notify_all();
     }
 
@@ -154,17 +161,19 @@ public:
         std::unique_lock lock(mutex_);
         if (flags.testFlag(SpeakFlag::PurgeBeforeSpeak)) {
             waiting_.clear();
-            cutOff_ = true;
+            cutOff_.Set();
         }
         if (!text.isEmpty()) {
-            waiting_.push_back({text.toUtf8(), flags.testFlag(SpeakFlag::IsXml)});
+            waiting_.push_back({text.toUtf8(), flags.testFlag(SpeakFlag::IsXml), ++handedOver_});
             changed_.notify_all();
         }
         if (flags.testFlag(SpeakFlag::Async))
             return;
-        while (SpeakingLocked()) {
-            if (heardBy_)
-                changed_.wait_until(lock, *heardBy_);
+        // Its own phrase, or without one what was handed over before.
+        const uint64_t own = handedOver_;
+        while (SpeakingLocked(own)) {
+            if (const auto until = WaitLimitLocked(own))
+                changed_.wait_until(lock, *until);
             else
                 changed_.wait(lock);
         }
@@ -173,7 +182,7 @@ public:
     bool Speaking() const
     {
         std::lock_guard lock(mutex_);
-        return SpeakingLocked();
+        return SpeakingLocked(handedOver_);
     }
 
     QString EngineError() const
@@ -192,11 +201,29 @@ private:
     struct Phrase {
         QByteArray utf8;
         bool xml;
+        uint64_t number; // counted from 1 in the order handed over
     };
 
-    // A phrase being played counts as said once its playing time and the
-    // margin have passed, even while a sound device still holds the thread.
-    bool SpeakingLocked() const { return (inPhrase_ || !waiting_.empty()) && !(heardBy_ && Clock::now() >= *heardBy_); }
+    // Whether the phrases up to `last` are still to be spoken: waiting, or
+    // taken by the thread and not yet said.
+    bool SpeakingLocked(uint64_t last) const
+    {
+        const bool pending = (taken_ != 0 && taken_ <= last) || (!waiting_.empty() && waiting_.front().number <= last);
+        const auto until = WaitLimitLocked(last);
+        return pending && !(until && Clock::now() >= *until);
+    }
+
+    // How long the phrases up to `last` count as being spoken, while the
+    // thread plays one of them: up to the deadline of the last, and a phrase
+    // before it for as long as the thread takes to let go at its deadline.
+    // Beyond that a sound library holds the thread. None while the thread is
+    // between phrases or synthesises one, which it does in its own time.
+    std::optional<Clock::time_point> WaitLimitLocked(uint64_t last) const
+    {
+        if (!heardBy_)
+            return std::nullopt;
+        return taken_ >= last ? *heardBy_ : *heardBy_ + kLetGoWithin;
+    }
 
     Clock::duration PlayingTime(size_t samples) const
     {
@@ -217,14 +244,14 @@ private:
     }
 
     // In pieces of one buffer, so that a cut-off ends the phrase within one.
-    void Play(const std::vector<int16_t>& samples)
+    void Play(const std::vector<int16_t>& samples, speech::SoundOutput::Deadline deadline)
     {
         const size_t piece = size_t(sampleRate) * kBufferMs / 1000;
-        for (size_t at = 0; at < samples.size() && !cutOff_; at += piece) {
-            if (!output_->Write(samples.data() + at, int(std::min(piece, samples.size() - at))))
+        for (size_t at = 0; at < samples.size() && !cutOff_.IsSet(); at += piece) {
+            if (!output_->Write(samples.data() + at, int(std::min(piece, samples.size() - at)), deadline))
                 return;
         }
-        output_->Finish(cutOff_);
+        output_->Finish(cutOff_.IsSet(), deadline);
     }
 
     // The engine for this voice's first phrase; a failure is reported once
@@ -257,21 +284,24 @@ private:
         auto* self = static_cast<Speaker*>(events->user_data);
         if (samples && count > 0)
             self->synthesised_.insert(self->synthesised_.end(), samples, samples + count);
-        return self->cutOff_ ? 1 : 0;
+        return self->cutOff_.IsSet() ? 1 : 0;
     }
 
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<Phrase> waiting_;
-    bool inPhrase_ = false;
-    // When the phrase being played has been heard, on a device that takes it.
+    uint64_t handedOver_ = 0;
+    // The phrase the thread has taken, 0 between phrases.
+    uint64_t taken_ = 0;
+    // When the phrase being played has been heard, on a device that takes
+    // it: the phrase's deadline.
     std::optional<Clock::time_point> heardBy_;
     bool stopping_ = false;
     bool ended_ = false;
     QString engineError_;
-    // Set by a purge; read by the thread between buffers and while it waits
+    // Set by a purge; read by the thread between buffers, and ends its waits
     // for the sound device.
-    std::atomic<bool> cutOff_{false};
+    speech::CutOff cutOff_;
 
     // The voice's thread only.
     SampleSink sink_;
@@ -315,7 +345,7 @@ EspeakVoice::~EspeakVoice()
     speaker_->Stop();
     // A thread that a sound library holds is left to end on its own, or with
     // the process; the engine stays taken until it does.
-    if (speaker_->WaitUntilEnded(kEndWait))
+    if (speaker_->WaitUntilEnded(kLetGoWithin))
         thread_.join();
     else
         thread_.detach();

@@ -2,7 +2,8 @@
 // The speech voice over espeak-ng. The voice speaks on a thread of its own,
 // which owns the engine and the sound output: a call hands its phrase over
 // and returns without waiting on either, except a synchronous one, which
-// waits until everything handed over has been spoken. The engine starts, and
+// waits until its own phrase has been spoken or its deadline (the phrase's
+// playing time and a second) has passed. The engine starts, and
 // its libraries load, when the first phrase is to be spoken. espeak-ng keeps
 // one engine per process, so one voice at a time holds it, until its thread
 // has ended.
@@ -40,8 +41,9 @@ public:
     void SetVolume(int volume) override;
     int Volume() const override;
     // Speaking from the moment a phrase is handed over until it has been
-    // spoken or cut off, or until its playing time and a second have passed
-    // while the sound device holds it.
+    // spoken or cut off, or until its deadline has passed while the sound
+    // device holds it (and a second more for the phrases after it, which the
+    // thread takes up once the sound output lets go at that deadline).
     VoiceRunningState RunningState() const override;
 
     // The engine's sample rate; 0 until it has started. Tests measure what

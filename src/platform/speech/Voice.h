@@ -23,9 +23,10 @@ enum class VoiceRunningState { Done = 1, Speaking = 2 };
 class Voice {
 public:
     virtual ~Voice() = default;
-    // Without SpeakFlag::Async the call returns when the phrase has been spoken.
-    // Neither this nor RunningState waits on a sound device for much longer
-    // than the phrase takes to play: speech is a courtesy.
+    // Without SpeakFlag::Async the call returns when the phrase, and what was
+    // handed over before it, has been spoken, or once the phrase's deadline
+    // (its playing time and a margin) has passed. Neither this nor
+    // RunningState waits on a sound device beyond that: speech is a courtesy.
     virtual void Speak(const QString& text, SpeakFlags flags) = 0;
     // 0 (silent) to 100 (full); values beyond are clamped.
     virtual void SetVolume(int volume) = 0;

@@ -1,18 +1,22 @@
-// Risk: the voice blocks the window while its engine or sound output is busy, keeps talking over a new phrase,
-// reads markup aloud, ignores the volume, or stops the program or falls silent unexplained when espeak-ng cannot start.
+// Risk: the voice blocks the window while its engine or sound output is busy, keeps talking over a new phrase, returns
+// from a synchronous call before its phrase is spoken, reads markup aloud, ignores the volume, or stops the program or
+// falls silent unexplained when espeak-ng cannot start.
 #include "HeldSoundOutput.h"
 #include "WaitFor.h"
 
 #include "platform/speech/EspeakVoice.h"
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 using platform::EspeakVoice;
@@ -241,4 +245,38 @@ TEST(EspeakVoiceThread, TheSoundSystemVoiceEndsItsPhrasesWithOrWithoutADevice)
     voice->Speak(QStringLiteral("Goodbye"), {});
     EXPECT_EQ(voice->RunningState(), VoiceRunningState::Done);
     EXPECT_TRUE(voice->EngineError().isEmpty()) << voice->EngineError().toStdString();
+}
+
+TEST(EspeakVoiceThread, ASynchronousCallWaitsForItsOwnPhrasePastTheDeadlineOfTheOneBefore)
+{
+    testsupport::HeldSoundOutput output;
+    auto voice = EspeakVoice::CreateToSink(output.Sink());
+    ASSERT_TRUE(voice);
+    const QString before = QStringLiteral("Volume 3");
+    voice->Speak(before, {});
+    const qint64 beforeMs = qint64(output.Samples()) * 1000 / voice->SampleRate();
+
+    // The phrase before is held past its deadline, as a sound output that
+    // gives up at it holds the thread a little longer.
+    output.Hold();
+    voice->Speak(before, SpeakFlag::Async);
+    ASSERT_TRUE(output.WaitUntilThreadWaits());
+    QElapsedTimer held;
+    held.start();
+    std::atomic<bool> returned = false;
+    std::atomic<size_t> samplesAtReturn = 0;
+    std::thread caller([&] {
+        voice->Speak(QStringLiteral("Goodbye"), {});
+        samplesAtReturn = output.Samples();
+        returned = true;
+    });
+    // The deadline is the phrase's playing time and a second after it started.
+    testsupport::WaitFor([&] { return returned.load(); }, int(beforeMs + 1150));
+    EXPECT_GT(held.elapsed(), beforeMs + 1000);
+    output.LetGo();
+    caller.join();
+    // Both phrases reached the output before the call returned.
+    EXPECT_GT(samplesAtReturn, output.Samples() * 9 / 10)
+        << "returned with " << samplesAtReturn << " of " << output.Samples() << " samples played";
+    EXPECT_EQ(voice->RunningState(), VoiceRunningState::Done);
 }

@@ -1,5 +1,6 @@
-// Risk: a sound device that takes a stream but no samples, or a sound library that blocks, holds the voice's callers
-// or its end without a bound; or the bound cuts short, or loses samples of, the phrases of a device that plays.
+// Risk: a sound device that takes a stream but no samples, whose server stops mid-phrase, or a sound library that
+// blocks, holds the voice's callers or its end without a bound or falls silent without a word; or the bound cuts
+// short, or loses samples of, the phrases of a device that plays.
 #include "LogCapture.h"
 #include "PipeWireSession.h"
 #include "WaitFor.h"
@@ -9,6 +10,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -18,7 +20,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
+#include <chrono>
 #include <memory>
 #include <numeric>
 #include <vector>
@@ -63,36 +65,77 @@ void UseAlsaConfiguration(const QTemporaryDir& dir, const QByteArray& text)
     qputenv("ALSA_CONFIG_PATH", path.toLocal8Bit());
 }
 
-QByteArray FileDeviceInto(const QString& path)
+// ALSA's `file` device, which writes what its slave device takes into `path`.
+QByteArray FileDeviceInto(const QString& path, const QByteArray& slave = "{ type null }")
 {
-    return "pcm.!default { type file slave.pcm \"silent\" file \"" + path.toLocal8Bit()
-           + "\" format \"raw\" }\npcm.silent { type null }\n";
+    return "pcm.!default { type file slave.pcm " + slave + " file \"" + path.toLocal8Bit() + "\" format \"raw\" }\n";
+}
+
+QByteArray Recorded(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A phrase of 1.4 s at 22,050 samples a second, each sample unlike its
+// neighbours, and its bytes.
+std::vector<int16_t> Ramp()
+{
+    std::vector<int16_t> samples(30011);
+    std::iota(samples.begin(), samples.end(), int16_t(-15000));
+    return samples;
+}
+
+QByteArray Bytes(const std::vector<int16_t>& samples)
+{
+    return QByteArray(reinterpret_cast<const char*>(samples.data()), qsizetype(samples.size() * 2));
+}
+
+// Writes `samples` to `device` in pieces of growing size, then plays them out.
+void Play(platform::speech::SoundDevice& device, const std::vector<int16_t>& samples)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    for (size_t at = 0, piece = 1; at < samples.size(); at += piece, piece = piece * 3 + 1)
+        ASSERT_TRUE(device.Write(samples.data() + at, int(std::min(piece, samples.size() - at)), deadline));
+    device.Finish(false, deadline);
 }
 
 const QString kStreamOfThisProcess = QStringLiteral("PipeWire ALSA [platform_speech_tests]");
 
+// The voice on a PipeWire session of the test's own, entered by this process.
+class SoundDeviceOnPipeWire : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!testsupport::HavePipeWire())
+            return;
+        ASSERT_TRUE(session.IsRunning()) << session.Log().toStdString();
+        session.EnterHere();
+    }
+
+    bool Streaming() const { return session.PlaybackStreams().contains(kStreamOfThisProcess); }
+
+    testsupport::PipeWireSession session;
+    testsupport::LogCapture log;
+};
+
 } // namespace
 
-TEST(SoundDeviceOnAServerWithoutOutput, PhrasesEndAsUnheardTheDeviceIsClosedAndTheVoiceEnds)
+TEST_F(SoundDeviceOnPipeWire, WithoutAnOutputPhrasesEndUnheardTheDeviceIsClosedAndToldOnceAndTheVoiceEnds)
 {
-    testsupport::PipeWireSession session;
-    ASSERT_TRUE(session.IsRunning()) << session.Log().toStdString();
-    session.EnterHere();
-    testsupport::LogCapture log;
     auto voice = EspeakVoice::Create();
     ASSERT_TRUE(voice);
 
     voice->Speak(kPhrase, kSay);
-    EXPECT_TRUE(WaitFor([&] { return session.PlaybackStreams().contains(kStreamOfThisProcess); }, kLimitMs, 20))
-        << "the phrase never reached the server";
+    EXPECT_TRUE(WaitFor([&] { return Streaming(); }, kLimitMs, 20)) << "the phrase never reached the server";
     EXPECT_TRUE(WaitFor([&] { return Done(*voice); }, kLimitMs));
     // The device is tried again, and stalls again.
     voice->Speak(QStringLiteral("Goodbye"), {});
     EXPECT_TRUE(Done(*voice));
-    EXPECT_TRUE(WaitFor([&] { return !session.PlaybackStreams().contains(kStreamOfThisProcess); }, kLimitMs, 50))
-        << "the stalled device was left open";
-    EXPECT_EQ(log.Warnings(kSpeech),
-              QStringList{"The sound device takes no samples; the phrases it stalls on go unheard"});
+    EXPECT_TRUE(WaitFor([&] { return !Streaming(); }, kLimitMs, 50)) << "the stalled device was left open";
+    const QStringList warnings = log.Warnings(kSpeech);
+    ASSERT_EQ(warnings.size(), 1) << warnings.join(u'\n').toStdString();
+    EXPECT_TRUE(warnings[0].startsWith("The sound device stalls (ALSA: stream RUNNING")) << warnings[0].toStdString();
 
     // Its thread has ended, rather than been left to the process: the
     // engine is free again at once.
@@ -100,16 +143,12 @@ TEST(SoundDeviceOnAServerWithoutOutput, PhrasesEndAsUnheardTheDeviceIsClosedAndT
     EXPECT_TRUE(EspeakVoice::CreateToSink([](const int16_t*, int) {}));
 }
 
-TEST(SoundDeviceOnAServerWithAnOutput, EachPhraseIsSpeakingForItsWholePlayingTime)
+TEST_F(SoundDeviceOnPipeWire, WithAnOutputEachPhraseIsSpeakingForItsWholePlayingTime)
 {
     const auto [samples, rate] = Synthesised(kPhrase);
     ASSERT_GT(rate, 0);
     const qint64 playingMs = samples * 1000 / rate;
-    testsupport::PipeWireSession session;
-    ASSERT_TRUE(session.IsRunning()) << session.Log().toStdString();
     ASSERT_TRUE(session.AddPlayingOutput()) << session.Log().toStdString();
-    session.EnterHere();
-    testsupport::LogCapture log;
     auto voice = EspeakVoice::Create();
     ASSERT_TRUE(voice);
 
@@ -126,32 +165,69 @@ TEST(SoundDeviceOnAServerWithAnOutput, EachPhraseIsSpeakingForItsWholePlayingTim
     EXPECT_TRUE(log.Warnings(kSpeech).isEmpty()) << log.Warnings(kSpeech).join(u'\n').toStdString();
 }
 
+TEST_F(SoundDeviceOnPipeWire, WithAnOutputThatPushesBackTheDeviceTakesEverySampleInOrder)
+{
+    ASSERT_TRUE(session.AddPlayingOutput()) << session.Log().toStdString();
+    // What the server takes is recorded on the way; it takes a buffer's
+    // worth at once and the rest in real time.
+    QTemporaryDir dir;
+    const QString recorded = dir.filePath(QStringLiteral("recorded.raw"));
+    UseAlsaConfiguration(dir, FileDeviceInto(recorded, "{ type pipewire }"));
+    platform::speech::CutOff cutOff;
+    const std::vector<int16_t> samples = Ramp();
+    {
+        platform::speech::SoundDevice device(22050, cutOff);
+        Play(device, samples);
+    }
+    EXPECT_TRUE(Recorded(recorded) == Bytes(samples))
+        << "the server took " << Recorded(recorded).size() << " bytes of " << samples.size() * 2;
+    EXPECT_TRUE(log.Warnings(kSpeech).isEmpty()) << log.Warnings(kSpeech).join(u'\n').toStdString();
+}
+
+TEST_F(SoundDeviceOnPipeWire, StoppedMidPhraseTheServerIsToldOnceWithItsReasonAndTheVoiceEnds)
+{
+    ASSERT_TRUE(session.AddPlayingOutput()) << session.Log().toStdString();
+    auto voice = EspeakVoice::Create();
+    ASSERT_TRUE(voice);
+
+    voice->Speak(QStringLiteral("Checking for updates. A newer version of firmware is available."), kSay);
+    ASSERT_TRUE(WaitFor([&] { return Streaming(); }, kLimitMs, 20)) << "the phrase never reached the server";
+    session.StopServer();
+    ASSERT_TRUE(WaitFor([&] { return !log.Warnings(kSpeech).isEmpty(); }, kLimitMs)) << "silent without a word";
+    const QRegularExpression givenUp(QStringLiteral("^The sound device .+ \\(ALSA: .+\\); "));
+    EXPECT_TRUE(givenUp.match(log.Warnings(kSpeech)[0]).hasMatch()) << log.Warnings(kSpeech)[0].toStdString();
+    EXPECT_TRUE(WaitFor([&] { return Done(*voice); }, kLimitMs));
+    // The phrases after it find no device, which is told once.
+    voice->Speak(QStringLiteral("Goodbye"), {});
+    voice->Speak(QStringLiteral("Goodbye"), {});
+    EXPECT_EQ(log.Warnings(kSpeech).size(), 2) << log.Warnings(kSpeech).join(u'\n').toStdString();
+    EXPECT_TRUE(log.Warnings(kSpeech).last().startsWith("No sound device could be opened (ALSA: "));
+
+    voice.reset();
+    EXPECT_TRUE(EspeakVoice::CreateToSink([](const int16_t*, int) {}));
+}
+
 TEST(SoundDeviceThroughAFile, TakesEverySampleInOrderAndDropsWhatACutOffLeaves)
 {
     QTemporaryDir dir;
     const QString recorded = dir.filePath(QStringLiteral("recorded.raw"));
     UseAlsaConfiguration(dir, FileDeviceInto(recorded));
     testsupport::LogCapture log;
-    std::atomic<bool> cutOff{false};
-    std::vector<int16_t> samples(30011);
-    std::iota(samples.begin(), samples.end(), int16_t(-15000));
+    platform::speech::CutOff cutOff;
+    const std::vector<int16_t> samples = Ramp();
     {
         platform::speech::SoundDevice device(22050, cutOff);
-        // Two phrases, in pieces of any size, each played out.
-        for (int phrase = 0; phrase < 2; ++phrase) {
-            for (size_t at = 0, piece = 1; at < samples.size(); at += piece, piece = piece * 3 + 1)
-                ASSERT_TRUE(device.Write(samples.data() + at, int(std::min(piece, samples.size() - at))));
-            device.Finish(false);
-        }
+        // Two phrases, each played out.
+        Play(device, samples);
+        Play(device, samples);
         // A phrase cut off ends its write at once.
-        cutOff = true;
-        EXPECT_TRUE(device.Write(samples.data(), int(samples.size())));
-        device.Finish(true);
+        cutOff.Set();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        EXPECT_TRUE(device.Write(samples.data(), int(samples.size()), deadline));
+        device.Finish(true, deadline);
     }
-    QFile file(recorded);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QByteArray bytes = file.readAll();
-    const QByteArray phrase(reinterpret_cast<const char*>(samples.data()), qsizetype(samples.size() * 2));
+    const QByteArray bytes = Recorded(recorded);
+    const QByteArray phrase = Bytes(samples);
     EXPECT_EQ(bytes.size(), 2 * phrase.size());
     EXPECT_TRUE(bytes == phrase + phrase) << "the samples reached the device out of order";
     EXPECT_TRUE(log.Warnings(kSpeech).isEmpty()) << log.Warnings(kSpeech).join(u'\n').toStdString();
