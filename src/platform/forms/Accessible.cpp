@@ -16,12 +16,6 @@ struct TextReading {
     std::function<QString()> Text;
 };
 
-struct ProgressBarReading {
-    std::function<int()> Value;
-    int Minimum;
-    int Maximum;
-};
-
 struct WindowReading {
     WindowRole Role;
     std::function<QString()> Message;
@@ -37,15 +31,18 @@ QHash<const QObject*, Reading>& Readings()
 
 // Runs `tell` once the control has painted and control is back in the event
 // loop, so that the paints of one change (the rows of a screen drawn one by
-// one) tell once, what they ended with. Made with the control's first
-// reading, which Qt makes only for a client; it lives as long as the control,
-// not the reading, which Qt may drop and make again.
+// one) tell once, what they ended with. The paints of the widgets the control
+// is drawn with (a bar's picture) are the control's. Made with the control's
+// first reading, which Qt makes only for a client; it lives as long as the
+// control, not the reading, which Qt may drop and make again.
 class AfterPaints final : public QObject {
 public:
     AfterPaints(QWidget* control, std::function<void()> tell) : QObject(control), tell_(std::move(tell))
     {
         setObjectName(kName);
         control->installEventFilter(this);
+        for (QWidget* part : control->findChildren<QWidget*>())
+            part->installEventFilter(this);
     }
 
     // Once for each control.
@@ -218,9 +215,14 @@ public:
 
     QVariant currentValue() const override { return reading_.Value(); }
     void setCurrentValue(const QVariant&) override {}
-    QVariant maximumValue() const override { return reading_.Maximum; }
-    QVariant minimumValue() const override { return reading_.Minimum; }
+    QVariant maximumValue() const override { return reading_.Maximum(); }
+    QVariant minimumValue() const override { return reading_.Minimum(); }
     QVariant minimumStepSize() const override { return 1; }
+
+    // One thing to a reader: the widgets it is drawn with are no controls.
+    int childCount() const override { return 0; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
 
 private:
     ProgressBarReading reading_;
@@ -301,9 +303,9 @@ void ReadAsText(QWidget& control, std::function<QString()> text)
     Describe(control, TextReading{std::move(text)});
 }
 
-void ReadAsProgressBar(QWidget& control, std::function<int()> value, int minimum, int maximum)
+void ReadAsProgressBar(QWidget& control, ProgressBarReading reading)
 {
-    Describe(control, ProgressBarReading{std::move(value), minimum, maximum});
+    Describe(control, std::move(reading));
 }
 
 void ReadAsWindow(QWidget& window, WindowRole role, std::function<QString()> message)

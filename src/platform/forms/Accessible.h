@@ -30,8 +30,13 @@ void ReadAsButton(QWidget& control, ButtonReading reading);
 // Read-only text (a label, a display): the text is its name and its text.
 void ReadAsText(QWidget& control, std::function<QString()> text);
 
-// A progress bar that goes from `minimum` to `maximum`.
-void ReadAsProgressBar(QWidget& control, std::function<int()> value, int minimum, int maximum);
+// A progress bar: its value within its range, as it shows them now.
+struct ProgressBarReading {
+    std::function<int()> Value;
+    std::function<int()> Minimum;
+    std::function<int()> Maximum;
+};
+void ReadAsProgressBar(QWidget& control, ProgressBarReading reading);
 
 // A top-level window, named by its title: the program's main window is a
 // frame, a box that asks or tells is a dialog or an alert. `message`, when
