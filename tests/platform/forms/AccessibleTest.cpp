@@ -112,6 +112,35 @@ TEST(Accessible, TextAndValueChangesAreToldOnceWhenPaintedAndNeverWhenTheSame)
     EXPECT_EQ(readBar->valueInterface()->currentValue().toInt(), 42);
 }
 
+TEST(Accessible, WithoutAReaderNothingIsReadAndOneAttachedLaterHearsOfChanges)
+{
+    // Shown on its own, as a window: Qt makes its reading when it shows and
+    // when it closes, a reader or not.
+    QWidget label;
+    label.resize(100, 20);
+    int reads = 0;
+    QString text = QStringLiteral("Connected");
+    platform::ReadAsText(label, [&] {
+        ++reads;
+        return text;
+    });
+    label.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&label));
+    label.repaint();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(reads, 0) << "read without a reader";
+
+    testsupport::AccessibleEvents events;
+    label.repaint();
+    QCoreApplication::processEvents();
+    text = QStringLiteral("Not Connected");
+    label.repaint();
+    QCoreApplication::processEvents();
+    const auto updates = events.Of(&label, QAccessible::TextUpdated);
+    ASSERT_EQ(updates.size(), 1u);
+    EXPECT_EQ(updates[0].Carried.toString(), text);
+}
+
 TEST(Accessible, WindowsReadWithTheirRoleTitleAndMessage)
 {
     struct Case {
