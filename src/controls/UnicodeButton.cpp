@@ -1,6 +1,7 @@
 #include "controls/UnicodeButton.h"
 
 #include "controls/CaptionText.h"
+#include "platform/forms/Accessible.h"
 #include "platform/forms/Colors.h"
 
 #include <QMouseEvent>
@@ -65,6 +66,14 @@ UnicodeButton::UnicodeButton(QWidget* parent) : CaptionedControl(parent, 0, 0)
 {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    platform::ReadAsButton(
+        *this, {.Name = [this] { return CaptionAsRead(); }, .Press = [this] { PerformClick(); }, .IsDefault = {}});
+}
+
+void UnicodeButton::PerformClick()
+{
+    if (isEnabled())
+        emit Click();
 }
 
 void UnicodeButton::SetEnabled(bool enabled)

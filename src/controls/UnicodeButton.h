@@ -5,6 +5,9 @@
 // caption text flags, grey when disabled, and a dotted focus rectangle.
 // Every release moves the mouse cursor 3 pixels down-right, the next one
 // back up-left.
+//
+// To a screen reader it is a push button named by its caption as read,
+// pressed by its action as by a click.
 
 #include "controls/CaptionedControl.h"
 #include "platform/forms/MouseInput.h"
@@ -23,6 +26,9 @@ public:
 
     bool Pressed() const { return pressed_; }
     bool HasFocus() const { return hasFocus_; }
+
+    // What a click does, without the mouse: Click, unless disabled.
+    void PerformClick();
 
     // One of these runs once, before the first paint: a new button takes
     // its name on the form as caption; a saved one reads the bag.
