@@ -4,8 +4,11 @@
 #include "platform/forms/Accessible.h"
 #include "platform/forms/Colors.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+
+#include <utility>
 
 namespace controls {
 namespace {
@@ -144,6 +147,38 @@ void UnicodeButton::mouseReleaseEvent(QMouseEvent* event)
         emit Click();
 }
 
+// A key held down repeats as further presses and releases; only the first
+// press and the last release count.
+void UnicodeButton::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() != Qt::Key_Space) {
+        CaptionedControl::keyPressEvent(event);
+        return;
+    }
+    if (!event->isAutoRepeat() && !pressed_) {
+        spacePressed_ = true;
+        pressed_ = true;
+        repaint();
+    }
+}
+
+void UnicodeButton::keyReleaseEvent(QKeyEvent* event)
+{
+    if (event->key() != Qt::Key_Space) {
+        CaptionedControl::keyReleaseEvent(event);
+        return;
+    }
+    if (event->isAutoRepeat() || !spacePressed_)
+        return;
+    spacePressed_ = false;
+    // A mouse release in between took the press and gave its own click.
+    if (!pressed_)
+        return;
+    pressed_ = false;
+    repaint();
+    emit Click();
+}
+
 void UnicodeButton::focusInEvent(QFocusEvent*)
 {
     hasFocus_ = true;
@@ -153,6 +188,9 @@ void UnicodeButton::focusInEvent(QFocusEvent*)
 void UnicodeButton::focusOutEvent(QFocusEvent*)
 {
     hasFocus_ = false;
+    // Space's release goes to the new focus: the press ends without a click.
+    if (std::exchange(spacePressed_, false))
+        pressed_ = false;
     repaint();
 }
 

@@ -6,8 +6,9 @@
 // Every release moves the mouse cursor 3 pixels down-right, the next one
 // back up-left.
 //
-// To a screen reader it is a push button named by its caption as read,
-// pressed by its action as by a click.
+// With the focus, Space held draws it pressed as the mouse does, and its
+// release clicks it. To a screen reader it is a push button named by its
+// caption as read, pressed by its action as by a click.
 
 #include "controls/CaptionedControl.h"
 #include "platform/forms/MouseInput.h"
@@ -45,6 +46,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
@@ -54,6 +57,8 @@ private:
     void RepaintNow() override;
 
     bool pressed_ = false;
+    // Pressed by Space, not the mouse.
+    bool spacePressed_ = false;
     bool hasFocus_ = false;
     bool cursorShifted_ = false;
 };
