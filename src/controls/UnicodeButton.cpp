@@ -69,14 +69,20 @@ UnicodeButton::UnicodeButton(QWidget* parent) : CaptionedControl(parent, 0, 0)
 {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    platform::ReadAsButton(
-        *this, {.Name = [this] { return CaptionAsRead(); }, .Press = [this] { PerformClick(); }, .IsDefault = {}});
+    platform::ReadAsButton(*this, {.Name = [this] { return CaptionAsRead(); },
+                                   .Press = [this] { PerformClick(); },
+                                   .IsDefault = [this] { return pressedByEnter_ && pressedByEnter_(); }});
 }
 
 void UnicodeButton::PerformClick()
 {
     if (isEnabled())
         emit Click();
+}
+
+void UnicodeButton::SetPressedByEnter(std::function<bool()> pressedByEnter)
+{
+    pressedByEnter_ = std::move(pressedByEnter);
 }
 
 void UnicodeButton::SetEnabled(bool enabled)

@@ -13,6 +13,8 @@
 #include "controls/CaptionedControl.h"
 #include "platform/forms/MouseInput.h"
 
+#include <functional>
+
 namespace controls {
 
 class UnicodeButton : public CaptionedControl {
@@ -30,6 +32,9 @@ public:
 
     // What a click does, without the mouse: Click, unless disabled.
     void PerformClick();
+    // Whether Enter presses this button now, which the box it stands in
+    // decides; a screen reader reads that button as the default.
+    void SetPressedByEnter(std::function<bool()> pressedByEnter);
 
     // One of these runs once, before the first paint: a new button takes
     // its name on the form as caption; a saved one reads the bag.
@@ -61,6 +66,7 @@ private:
     bool spacePressed_ = false;
     bool hasFocus_ = false;
     bool cursorShifted_ = false;
+    std::function<bool()> pressedByEnter_;
 };
 
 } // namespace controls
