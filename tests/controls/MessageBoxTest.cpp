@@ -73,23 +73,12 @@ const QList<LayoutRow> kLayouts = {
     {8, 1432 * 8 + 200, 716 * 8 - 1808, RowLefts(8)},
 };
 
-// Runs `act` on the message window once it is on the screen and has the
-// keyboard, from the wait of the call that shows it; closes the window if
-// `act` left it open, so that a missed answer reads as 0.
+// Runs `act` on the message window once it has the keyboard, while the call
+// that shows it waits.
 void OnceShown(const std::function<void(frmVNXCustomMessage&)>& act)
 {
-    auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, [poll, act] {
-        frmVNXCustomMessage* window = MessageBoxAnswerer::VisibleMessageWindow();
-        if (!window || QApplication::activeWindow() != window)
-            return;
-        poll->stop();
-        poll->deleteLater();
-        act(*window);
-        if (window->isVisible())
-            window->close();
-    });
-    poll->start(5);
+    testsupport::WhenActive([](const QWidget& window) { return qobject_cast<const frmVNXCustomMessage*>(&window); },
+                            [act](QWidget& window) { act(static_cast<frmVNXCustomMessage&>(window)); });
 }
 
 QAccessibleInterface* Read(QWidget& widget)

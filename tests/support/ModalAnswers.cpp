@@ -42,6 +42,23 @@ QWidget* ButtonOf(QWidget& window, const QString& caption)
 
 } // namespace
 
+void WhenActive(std::function<bool(const QWidget&)> is, WindowInspector act)
+{
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll, is = std::move(is), act = std::move(act)] {
+        QWidget* window = QApplication::activeWindow();
+        if (!window || !window->isVisible() || !is(*window))
+            return;
+        poll->stop();
+        poll->deleteLater();
+        const QPointer<QWidget> acted = window;
+        act(*window);
+        if (acted && acted->isVisible())
+            acted->close();
+    });
+    poll->start(kPollMs);
+}
+
 MessageBoxAnswerer::MessageBoxAnswerer()
 {
     connect(&poll_, &QTimer::timeout, this, &MessageBoxAnswerer::Poll);
