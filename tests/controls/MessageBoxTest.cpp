@@ -26,7 +26,9 @@
 #include <gtest/gtest.h>
 
 using namespace controls;
+using testsupport::Key;
 using testsupport::MessageBoxAnswerer;
+using testsupport::Type;
 
 namespace {
 
@@ -84,17 +86,6 @@ void OnceShown(const std::function<void(frmVNXCustomMessage&)>& act)
 QAccessibleInterface* Read(QWidget& widget)
 {
     return QAccessible::queryAccessibleInterface(&widget);
-}
-
-struct Key {
-    Qt::Key key;
-    Qt::KeyboardModifiers modifiers = {};
-};
-
-// Pressed and released as the keyboard sends them, to whatever has the focus.
-void Type(frmVNXCustomMessage& window, Key key)
-{
-    QTest::keyClick(window.windowHandle(), key.key, key.modifiers);
 }
 
 QStringList Captions(int n)

@@ -59,6 +59,11 @@ void WhenActive(std::function<bool(const QWidget&)> is, WindowInspector act)
     poll->start(kPollMs);
 }
 
+void Type(QWidget& window, Key key)
+{
+    QTest::keyClick(window.windowHandle(), key.key, key.modifiers);
+}
+
 MessageBoxAnswerer::MessageBoxAnswerer()
 {
     connect(&poll_, &QTimer::timeout, this, &MessageBoxAnswerer::Poll);

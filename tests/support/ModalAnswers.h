@@ -30,6 +30,14 @@ using WindowInspector = std::function<void(QWidget& window)>;
 // a missed answer ends the wait instead of hanging.
 void WhenActive(std::function<bool(const QWidget&)> is, WindowInspector act);
 
+// A key as the keyboard sends it, pressed and released on a window by Type:
+// it reaches what has the focus there.
+struct Key {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers = {};
+};
+void Type(QWidget& window, Key key);
+
 struct ShownMessage {
     QString Title;
     QString Prompt;

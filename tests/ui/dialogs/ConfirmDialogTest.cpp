@@ -252,10 +252,7 @@ TEST_F(ConfirmDialogTest, FlashPromptFitsTheLabelInEveryLanguage)
 
 TEST_F(ConfirmDialogTest, KeysMoveBetweenTheButtonsAndPressOkOnlyWhileItIsEnabled)
 {
-    struct Key {
-        Qt::Key key;
-        Qt::KeyboardModifiers modifiers = {};
-    };
+    using testsupport::Key;
     const Key tab{Qt::Key_Tab}, enter{Qt::Key_Return}, escape{Qt::Key_Escape}, space{Qt::Key_Space};
     struct Case {
         const char* name;
@@ -280,12 +277,12 @@ TEST_F(ConfirmDialogTest, KeysMoveBetweenTheButtonsAndPressOkOnlyWhileItIsEnable
         bool stayed = false;
         const bool cancelled = AnswerWith(c.connected, [&](frmLumivaneDialog& dialog) {
             for (const Key& key : c.moves)
-                QTest::keyClick(dialog.windowHandle(), key.key, key.modifiers);
+                testsupport::Type(dialog, key);
             if (c.focusCleared)
                 dialog.focusWidget()->clearFocus();
             for (const char* name : {"cmdCancel", "cmdOk"})
                 EXPECT_EQ(Button(dialog, name).HasFocus(), c.focused && QLatin1String(c.focused) == name) << name;
-            QTest::keyClick(dialog.windowHandle(), c.answer.key, c.answer.modifiers);
+            testsupport::Type(dialog, c.answer);
             stayed = dialog.isVisible();
         });
         EXPECT_EQ(stayed, !c.cancelled.has_value());

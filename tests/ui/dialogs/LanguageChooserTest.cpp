@@ -2,6 +2,7 @@
 // on Ok; or reads to a screen reader as a filler, or with a default mark on another button than Enter presses.
 #include "AccessibleEvents.h"
 #include "DialogPictures.h"
+#include "ModalAnswers.h"
 #include "NamedChild.h"
 
 #include "app/Languages.h"
@@ -212,7 +213,7 @@ TEST_F(LanguageChooserTest, AReaderReadsADialogWhoseDefaultIsTheButtonEnterPress
     for (const Step& step : {Step{{}, "cmdOk", true}, Step{{}, "cmdCancel", false}, Step{{}, "lstLanguage", true},
                              Step{Qt::ShiftModifier, "cmdCancel", false}, Step{Qt::ShiftModifier, "cmdOk", true},
                              Step{Qt::ShiftModifier, "lstLanguage", true}}) {
-        QTest::keyClick(chooser.windowHandle(), Qt::Key_Tab, step.modifiers);
+        testsupport::Type(chooser, {Qt::Key_Tab, step.modifiers});
         SCOPED_TRACE(step.focused);
         EXPECT_EQ(QApplication::focusWidget()->objectName(), step.focused);
         EXPECT_EQ(ok->state().defaultButton, step.okDefault);
