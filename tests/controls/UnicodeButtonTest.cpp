@@ -37,6 +37,14 @@ protected:
         button.clearFocus();
     }
 
+    // Undoes SetUp's focus policy for the cases about the focus.
+    void GiveFocus()
+    {
+        button.setFocusPolicy(Qt::StrongFocus);
+        button.activateWindow();
+        button.setFocus();
+    }
+
     QImage DrawnWith(const QString& caption, bool useMnemonic)
     {
         button.SetCaption(caption);
@@ -203,9 +211,7 @@ TEST_F(UnicodeButtonTest, FaceColourLeavesAOneBorderFrameOfButtonFace)
 
 TEST_F(UnicodeButtonTest, FocusRectangleFramesTheCaptionAndMovesWhenPressed)
 {
-    button.setFocusPolicy(Qt::StrongFocus);
-    button.activateWindow();
-    button.setFocus();
+    GiveFocus();
     ASSERT_TRUE(button.HasFocus());
     button.SetCaption("");
     const auto dark = [](const QImage& image) { return PixelsWhere(image, IsDark); };
@@ -235,9 +241,7 @@ TEST_F(UnicodeButtonTest, CyrillicAndGreekCaptionsDraw)
 
 TEST_F(UnicodeButtonTest, SpaceDrawsThePressAsTheMouseDoesAndItsReleaseClicksOnce)
 {
-    button.setFocusPolicy(Qt::StrongFocus);
-    button.activateWindow();
-    button.setFocus();
+    GiveFocus();
     ASSERT_TRUE(button.HasFocus());
     button.SetCaption("Ok");
     QSignalSpy clicks(&button, &UnicodeButton::Click);
