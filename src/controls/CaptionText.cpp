@@ -61,4 +61,22 @@ void DrawCaption(QPainter& painter, const QRect& rect, const QString& caption, u
     painter.restore();
 }
 
+QString ReadableCaption(const QString& caption, bool useMnemonic)
+{
+    const QString lines = WithPlainLineBreaks(caption);
+    if (!useMnemonic)
+        return lines;
+    // As the text is drawn: the character after an "&" stands as it is, and
+    // an "&" at the end is not drawn.
+    QString read;
+    read.reserve(lines.size());
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (lines[i] == u'&')
+            ++i;
+        if (i < lines.size())
+            read.append(lines[i]);
+    }
+    return read;
+}
+
 } // namespace controls

@@ -30,4 +30,8 @@ uint32_t CaptionFlags(int32_t verticalAlignment, int32_t horizontalAlignment, bo
 // kNoPrefix, "&" underlines the next character and "&&" draws one "&".
 void DrawCaption(QPainter& painter, const QRect& rect, const QString& caption, uint32_t flags);
 
+// The caption as a screen reader reads it: broken into lines as drawn, and
+// with access keys drawn as such, without their "&" ("&&" reads as "&").
+QString ReadableCaption(const QString& caption, bool useMnemonic);
+
 } // namespace controls

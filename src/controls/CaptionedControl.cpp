@@ -1,5 +1,7 @@
 #include "controls/CaptionedControl.h"
 
+#include "controls/CaptionText.h"
+
 namespace controls {
 
 CaptionedControl::CaptionedControl(QWidget* parent, uint32_t backColor, uint32_t foreColor)
@@ -55,6 +57,11 @@ void CaptionedControl::SetUseMnemonic(bool useMnemonic)
 {
     useMnemonic_ = useMnemonic;
     Changed(QStringLiteral("UseMnemonic"));
+}
+
+QString CaptionedControl::CaptionAsRead() const
+{
+    return ReadableCaption(caption_, useMnemonic_);
 }
 
 void CaptionedControl::Changed(const QString& name)

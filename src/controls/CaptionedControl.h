@@ -37,6 +37,8 @@ public:
     // start with it off.
     bool UseMnemonic() const { return useMnemonic_; }
     void SetUseMnemonic(bool useMnemonic);
+    // The caption as a screen reader reads it (CaptionText.h).
+    QString CaptionAsRead() const;
 
 signals:
     // The property of that name changed, so the form's saved state follows.

@@ -2,6 +2,7 @@
 
 #include "app/Messages.h"
 #include "controls/Rounding.h"
+#include "platform/forms/Accessible.h"
 #include "platform/forms/Colors.h"
 #include "platform/forms/PictureBox.h"
 #include "platform/forms/PlainMessage.h"
@@ -34,6 +35,9 @@ QXProgress::QXProgress(QWidget* parent)
     // at its own pace.
     progress_->PaceToScreen();
     UpdateControl();
+    platform::ReadAsProgressBar(*this, {.Value = [this] { return ShownValue(); },
+                                        .Minimum = [this] { return min_; },
+                                        .Maximum = [this] { return std::max(min_, max_); }});
 }
 
 void QXProgress::SetProgressPicture(const QImage& picture)
@@ -253,6 +257,11 @@ int QXProgress::FillWidth() const
     // then shows no fill, or stops at its ends.
     const double percent = range > 0 ? std::clamp((static_cast<double>(value_) - min_) / range * 100, 0.0, 100.0) : 0.0;
     return static_cast<int>(std::floor(progress_->ScaleWidth() / 100.0 * percent));
+}
+
+int32_t QXProgress::ShownValue() const
+{
+    return max_ > min_ ? std::clamp(value_, min_, max_) : min_;
 }
 
 int QXProgress::DrawnHeadWidth() const

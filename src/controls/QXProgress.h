@@ -16,6 +16,9 @@
 //
 // A new bar draws nothing until InitProperties (new) or ReadProperties
 // (saved) has run.
+//
+// A screen reader reads it as a progress bar: the value it shows within
+// Min..Max.
 
 #include "app/UserInterface.h"
 #include "controls/PropertyBag.h"
@@ -88,6 +91,10 @@ private:
     void DrawProgress();
     // The fill's width in pixels for the current value.
     int FillWidth() const;
+    // The value the fill stands for: saved properties may put Value outside
+    // Min..Max, where the fill stops at an end, or leave no range, where it
+    // shows none.
+    int32_t ShownValue() const;
     // The head as drawn: none when negative, at most the whole progress
     // picture (saved properties may ask for more).
     int DrawnHeadWidth() const;

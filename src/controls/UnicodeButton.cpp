@@ -1,10 +1,14 @@
 #include "controls/UnicodeButton.h"
 
 #include "controls/CaptionText.h"
+#include "platform/forms/Accessible.h"
 #include "platform/forms/Colors.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+
+#include <utility>
 
 namespace controls {
 namespace {
@@ -65,6 +69,20 @@ UnicodeButton::UnicodeButton(QWidget* parent) : CaptionedControl(parent, 0, 0)
 {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    platform::ReadAsButton(*this, {.Name = [this] { return CaptionAsRead(); },
+                                   .Press = [this] { PerformClick(); },
+                                   .IsDefault = [this] { return pressedByEnter_ && pressedByEnter_(); }});
+}
+
+void UnicodeButton::PerformClick()
+{
+    if (isEnabled())
+        emit Click();
+}
+
+void UnicodeButton::SetPressedByEnter(std::function<bool()> pressedByEnter)
+{
+    pressedByEnter_ = std::move(pressedByEnter);
 }
 
 void UnicodeButton::SetEnabled(bool enabled)
@@ -135,6 +153,38 @@ void UnicodeButton::mouseReleaseEvent(QMouseEvent* event)
         emit Click();
 }
 
+// A key held down repeats as further presses and releases; only the first
+// press and the last release count.
+void UnicodeButton::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() != Qt::Key_Space) {
+        CaptionedControl::keyPressEvent(event);
+        return;
+    }
+    if (!event->isAutoRepeat() && !pressed_) {
+        spacePressed_ = true;
+        pressed_ = true;
+        repaint();
+    }
+}
+
+void UnicodeButton::keyReleaseEvent(QKeyEvent* event)
+{
+    if (event->key() != Qt::Key_Space) {
+        CaptionedControl::keyReleaseEvent(event);
+        return;
+    }
+    if (event->isAutoRepeat() || !spacePressed_)
+        return;
+    spacePressed_ = false;
+    // A mouse release in between took the press and gave its own click.
+    if (!pressed_)
+        return;
+    pressed_ = false;
+    repaint();
+    emit Click();
+}
+
 void UnicodeButton::focusInEvent(QFocusEvent*)
 {
     hasFocus_ = true;
@@ -144,6 +194,9 @@ void UnicodeButton::focusInEvent(QFocusEvent*)
 void UnicodeButton::focusOutEvent(QFocusEvent*)
 {
     hasFocus_ = false;
+    // Space's release goes to the new focus: the press ends without a click.
+    if (std::exchange(spacePressed_, false))
+        pressed_ = false;
     repaint();
 }
 

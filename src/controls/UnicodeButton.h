@@ -5,9 +5,15 @@
 // caption text flags, grey when disabled, and a dotted focus rectangle.
 // Every release moves the mouse cursor 3 pixels down-right, the next one
 // back up-left.
+//
+// With the focus, Space held draws it pressed as the mouse does, and its
+// release clicks it. To a screen reader it is a push button named by its
+// caption as read, pressed by its action as by a click.
 
 #include "controls/CaptionedControl.h"
 #include "platform/forms/MouseInput.h"
+
+#include <functional>
 
 namespace controls {
 
@@ -24,6 +30,12 @@ public:
     bool Pressed() const { return pressed_; }
     bool HasFocus() const { return hasFocus_; }
 
+    // What a click does, without the mouse: Click, unless disabled.
+    void PerformClick();
+    // Whether Enter presses this button now, which the box it stands in
+    // decides; a screen reader reads that button as the default.
+    void SetPressedByEnter(std::function<bool()> pressedByEnter);
+
     // One of these runs once, before the first paint: a new button takes
     // its name on the form as caption; a saved one reads the bag.
     void InitProperties(const AmbientProperties& ambient);
@@ -39,6 +51,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
@@ -48,8 +62,11 @@ private:
     void RepaintNow() override;
 
     bool pressed_ = false;
+    // Pressed by Space, not the mouse.
+    bool spacePressed_ = false;
     bool hasFocus_ = false;
     bool cursorShifted_ = false;
+    std::function<bool()> pressedByEnter_;
 };
 
 } // namespace controls

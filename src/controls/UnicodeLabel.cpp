@@ -1,6 +1,7 @@
 #include "controls/UnicodeLabel.h"
 
 #include "controls/CaptionText.h"
+#include "platform/forms/Accessible.h"
 #include "platform/forms/Colors.h"
 
 #include <QMouseEvent>
@@ -61,6 +62,7 @@ QRegion ShownArea(const QWidget& widget)
 UnicodeLabel::UnicodeLabel(QWidget* parent) : CaptionedControl(parent, kButtonFace, kButtonText)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    platform::ReadAsText(*this, [this] { return CaptionAsRead(); });
 }
 
 void UnicodeLabel::SetCaption(const QString& caption)

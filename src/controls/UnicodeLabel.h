@@ -2,7 +2,7 @@
 // A label that renders its caption into an off-screen image of its own size
 // and paints that. Transparent, the pixels of exactly the background colour
 // become see-through (the widget's mask), so only the text covers what lies
-// behind the label.
+// behind the label. A screen reader reads it as text: its caption as read.
 
 #include "controls/CaptionedControl.h"
 #include "platform/forms/MouseInput.h"

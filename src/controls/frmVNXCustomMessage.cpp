@@ -1,9 +1,11 @@
 #include "controls/frmVNXCustomMessage.h"
 
+#include "controls/BoxKeys.h"
 #include "controls/Fonts.h"
 #include "controls/MessageLayout.h"
 #include "controls/UnicodeButton.h"
 #include "controls/UnicodeLabel.h"
+#include "platform/forms/Accessible.h"
 #include "platform/forms/Colors.h"
 #include "platform/forms/Twips.h"
 
@@ -22,9 +24,13 @@ QSize Pixels(QSizeF twips)
 
 } // namespace
 
-frmVNXCustomMessage::frmVNXCustomMessage(QWidget* parent) : Form(parent), lblPrompt_(new UnicodeLabel(this))
+frmVNXCustomMessage::frmVNXCustomMessage(QWidget* parent)
+    : Form(parent)
+    , lblPrompt_(new UnicodeLabel(this))
+    , keys_(new BoxKeys(*this))
 {
     setObjectName(QStringLiteral("frmVNXCustomMessage"));
+    platform::ReadAsWindow(*this, platform::WindowRole::Alert, [this] { return lblPrompt_->CaptionAsRead(); });
     lblPrompt_->setObjectName(QStringLiteral("lblPrompt"));
     QPalette face = palette();
     face.setColor(QPalette::Window, QColor::fromRgb(platform::ToQRgb(TranslateColor(kButtonFace))));
@@ -73,6 +79,8 @@ void frmVNXCustomMessage::SetControls(const QString& prompt, const QString& titl
         cmdChoice_.append(button);
         button->show();
     }
+    const QList<UnicodeButton*> buttons = cmdChoice_.mid(1);
+    keys_->SetButtons(buttons, buttons.value(0), buttons.value(buttons.size() - 1));
 
     const MessageLayout layout = LayOutMessage(kPromptSize, kButtonSize, static_cast<int>(buttonNames.size()));
     SetClientSize(layout.Client.width(), layout.Client.height());

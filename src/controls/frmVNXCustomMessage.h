@@ -2,6 +2,13 @@
 // The message window: a prompt above one row of buttons. A new window is
 // made for every message; a click stores the button's 1-based index in
 // Choice and hides the window, the close box unloads it with Choice 0.
+//
+// Keys: Tab and Shift+Tab move between the buttons; Enter presses the one
+// with the focus, or the first when none has it; Escape presses the last.
+// Every box the program shows lists its negative answer last ({Yes, No},
+// {Retry, Cancel}), and a box of one button (Ok) has no other way out. A
+// screen reader reads the window as an alert titled by its caption, with
+// the prompt as its message.
 
 #include "controls/PropertyBag.h"
 #include "platform/forms/Form.h"
@@ -14,6 +21,7 @@
 
 namespace controls {
 
+class BoxKeys;
 class UnicodeButton;
 class UnicodeLabel;
 
@@ -48,6 +56,7 @@ private:
     UnicodeLabel* lblPrompt_;
     // Element 0 is the hidden template the others are copied from.
     QList<UnicodeButton*> cmdChoice_;
+    BoxKeys* keys_;
 };
 
 } // namespace controls

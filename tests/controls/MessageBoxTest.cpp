@@ -1,4 +1,6 @@
-// Risk: the message box lays out wrongly, returns the wrong button, hangs, stops timers or leaves windows loaded.
+// Risk: the message box lays out wrongly, returns the wrong button, hangs, stops timers or leaves windows loaded; or,
+// without a mouse, reads as a filler, cannot be answered by keys or its reader's actions, or answers a held key twice.
+#include "AccessibleEvents.h"
 #include "ModalAnswers.h"
 #include "NamedChild.h"
 
@@ -18,11 +20,15 @@
 
 #include <QApplication>
 #include <QFontInfo>
+#include <QKeyEvent>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace controls;
+using testsupport::Key;
 using testsupport::MessageBoxAnswerer;
+using testsupport::Type;
 
 namespace {
 
@@ -68,6 +74,19 @@ const QList<LayoutRow> kLayouts = {
     {5, 1432 * 5 + 200, 716 * 5 - 1808, RowLefts(5)},
     {8, 1432 * 8 + 200, 716 * 8 - 1808, RowLefts(8)},
 };
+
+// Runs `act` on the message window once it has the keyboard, while the call
+// that shows it waits.
+void OnceShown(const std::function<void(frmVNXCustomMessage&)>& act)
+{
+    testsupport::WhenActive([](const QWidget& window) { return qobject_cast<const frmVNXCustomMessage*>(&window); },
+                            [act](QWidget& window) { act(static_cast<frmVNXCustomMessage&>(window)); });
+}
+
+QAccessibleInterface* Read(QWidget& widget)
+{
+    return QAccessible::queryAccessibleInterface(&widget);
+}
 
 QStringList Captions(int n)
 {
@@ -227,6 +246,99 @@ TEST_F(MessageBoxTest, RegisteredSeamsShowTheRealBoxes)
     ReleaseCustomMessage();
     SetCustomMessageFactory(nullptr);
     SetPlainMessageHandler(nullptr);
+}
+
+TEST_F(MessageBoxTest, KeysMoveBetweenTheButtonsAndAnswerAsTheirClick)
+{
+    const Key tab{Qt::Key_Tab}, enter{Qt::Key_Return}, escape{Qt::Key_Escape}, space{Qt::Key_Space};
+    struct Case {
+        const char* name;
+        QStringList buttons;
+        QList<Key> moves;
+        bool focusCleared;
+        int focused; // the button with the focus after the moves, 0 for none
+        Key answer;
+        int answered;
+    };
+    const Case cases[] = {
+        {"Enter at the start presses the first", {"Yes", "No"}, {}, false, 1, enter, 1},
+        {"Tab, then Enter", {"Yes", "No"}, {tab}, false, 2, enter, 2},
+        {"Tab comes round to the first", {"Yes", "No"}, {tab, tab}, false, 1, enter, 1},
+        {"Shift+Tab goes round to the last",
+         {"Retry", "Cancel"},
+         {{Qt::Key_Tab, Qt::ShiftModifier}},
+         false,
+         2,
+         enter,
+         2},
+        {"keypad Enter", {"Yes", "No"}, {tab}, false, 2, {Qt::Key_Enter, Qt::KeypadModifier}, 2},
+        {"Space presses the focused button", {"Yes", "No"}, {tab}, false, 2, space, 2},
+        {"Escape answers the last", {"Yes", "No"}, {}, false, 1, escape, 2},
+        {"Escape in a box of one presses it", {"Ok"}, {}, false, 1, escape, 1},
+        {"Tab in a box of one stays", {"Ok"}, {tab}, false, 1, enter, 1},
+        {"Enter with no button focused presses the first", {"Yes", "No"}, {tab}, true, 0, enter, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VNXCustomMessage box;
+        OnceShown([&](frmVNXCustomMessage& window) {
+            for (const Key& key : c.moves)
+                Type(window, key);
+            if (c.focusCleared)
+                window.focusWidget()->clearFocus();
+            const QList<UnicodeButton*> buttons = testsupport::Elements<UnicodeButton>(window, "cmdChoice", 1);
+            for (int i = 0; i < buttons.size(); ++i)
+                EXPECT_EQ(buttons[i]->HasFocus(), i + 1 == c.focused) << "button " << i + 1;
+
+            // A held key's repeat answers nothing.
+            QKeyEvent repeat(QEvent::KeyPress, c.answer.key, c.answer.modifiers, QString(), true);
+            QCoreApplication::sendEvent(QApplication::focusWidget() ? QApplication::focusWidget() : &window, &repeat);
+            EXPECT_TRUE(window.isVisible());
+
+            Type(window, c.answer);
+        });
+        EXPECT_EQ(box.ShowMsg("Prompt", QString("Lumivane Update"), c.buttons), c.answered);
+    }
+}
+
+TEST_F(MessageBoxTest, AReaderReadsAnAlertWithItsPromptAndAnswersThroughItsButtons)
+{
+    testsupport::AccessibleEvents reader;
+    VNXCustomMessage box;
+    OnceShown([](frmVNXCustomMessage& window) {
+        QAccessibleInterface* read = Read(window);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->role(), QAccessible::AlertMessage);
+        EXPECT_EQ(read->text(QAccessible::Name), "Lumivane Update");
+        EXPECT_EQ(read->text(QAccessible::Description), "Download it?\nNow.");
+        QAccessibleInterface* prompt = Read(testsupport::Child<UnicodeLabel>(window, "lblPrompt"));
+        EXPECT_EQ(prompt->role(), QAccessible::StaticText);
+        EXPECT_EQ(prompt->text(QAccessible::Name), "Download it?\nNow.");
+
+        QList<QAccessibleInterface*> buttons;
+        for (UnicodeButton* button : testsupport::Elements<UnicodeButton>(window, "cmdChoice", 1))
+            buttons.append(Read(*button));
+        ASSERT_EQ(buttons.size(), 2);
+        const auto defaults = [&] {
+            QList<bool> marked;
+            for (QAccessibleInterface* button : buttons)
+                marked.append(button->state().defaultButton);
+            return marked;
+        };
+        EXPECT_EQ(buttons[0]->text(QAccessible::Name), "Yes");
+        EXPECT_EQ(buttons[1]->text(QAccessible::Name), "No");
+        EXPECT_EQ(buttons[1]->role(), QAccessible::PushButton);
+        // The default is the button Enter presses.
+        EXPECT_EQ(defaults(), QList<bool>({true, false}));
+        Type(window, {Qt::Key_Tab});
+        EXPECT_EQ(defaults(), QList<bool>({false, true}));
+        window.focusWidget()->clearFocus();
+        EXPECT_EQ(defaults(), QList<bool>({true, false}));
+
+        buttons[1]->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }));
+    });
+    EXPECT_EQ(box.ShowMsg("Download it?\r\nNow.", QString("Lumivane Update"), {"Yes", "No"}), 2);
 }
 
 TEST_F(MessageBoxTest, ArialResolvesToAMetricCompatibleFont)

@@ -1,6 +1,7 @@
 // Risk: the picture progress bar fills the wrong width, draws the wrong strips, accepts values it must refuse, fails on
 // odd saved states, loses its saved properties, redraws for nothing, paints faster than the screen shows or leaves a
-// moved fill off the screen.
+// moved fill off the screen; or reads to a screen reader otherwise than it shows, telling a move more than once.
+#include "AccessibleEvents.h"
 #include "ControlImages.h"
 #include "ModalAnswers.h"
 #include "OnScreen.h"
@@ -393,4 +394,49 @@ TEST_F(QXProgressTest, OnlyAMovedFillIsDrawnAndTheScreenTakesItAtItsOwnPace)
     EXPECT_EQ(FillOnScreen(bar), 320);
     EXPECT_EQ(counter.paints, 3);
     platform::SetTickSource({});
+}
+
+TEST_F(QXProgressTest, AReaderReadsTheValueItShowsAndHearsOfAMovedFillOnce)
+{
+    testsupport::AccessibleEvents reader;
+    bar.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
+    QAccessibleInterface* read = QAccessible::queryAccessibleInterface(&bar);
+    ASSERT_TRUE(read && read->valueInterface());
+    EXPECT_EQ(read->role(), QAccessible::ProgressBar);
+    const auto shown = [&] {
+        QAccessibleValueInterface& value = *read->valueInterface();
+        return QList<int>{value.minimumValue().toInt(), value.currentValue().toInt(), value.maximumValue().toInt()};
+    };
+    EXPECT_EQ(shown(), QList<int>({0, 50, 100}));
+
+    bar.SetValue(42);
+    platform::Sleep(0); // the held paint goes out
+    QCoreApplication::processEvents();
+    bar.SetValue(42);
+    platform::Sleep(0);
+    QCoreApplication::processEvents();
+    const auto told = reader.Of(&bar, QAccessible::ValueChanged);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].Carried.toInt(), 42);
+
+    bar.SetMax(200);
+    bar.SetMin(50);
+    EXPECT_EQ(shown(), QList<int>({50, 50, 200}));
+
+    // Saved states the setters never make read as the bar draws them.
+    struct Case {
+        int min, max, value;
+        QList<int> read;
+    };
+    for (const Case& c : {Case{0, 100, 150, {0, 100, 100}}, Case{0, 100, -5, {0, 0, 100}},
+                          Case{30, 30, 40, {30, 30, 30}}, Case{30, 10, 20, {30, 30, 30}}}) {
+        SCOPED_TRACE(testing::Message() << c.min << ".." << c.max << " " << c.value);
+        PropertyBag bag = MainWindowBar();
+        bag.WriteProperty("Min", c.min);
+        bag.WriteProperty("Max", c.max);
+        bag.WriteProperty("Value", c.value);
+        bar.ReadProperties(bag);
+        EXPECT_EQ(shown(), c.read);
+    }
 }

@@ -1,12 +1,15 @@
 // Risk: the drawn button misplaces its caption or edge when pressed, mishandles "&", ignores disabled state, loses
-// saved properties or fails on non-Latin scripts.
+// saved properties, fails on non-Latin scripts, or takes Space otherwise than a mouse press (another picture, a click
+// per repeat, a press left drawn when the focus moves).
 #include "ControlImages.h"
 
 #include "controls/Fonts.h"
 #include "controls/UnicodeButton.h"
 #include "platform/forms/Colors.h"
 
+#include <QCoreApplication>
 #include <QCursor>
+#include <QKeyEvent>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -34,6 +37,14 @@ protected:
         button.clearFocus();
     }
 
+    // Undoes SetUp's focus policy for the cases about the focus.
+    void GiveFocus()
+    {
+        button.setFocusPolicy(Qt::StrongFocus);
+        button.activateWindow();
+        button.setFocus();
+    }
+
     QImage DrawnWith(const QString& caption, bool useMnemonic)
     {
         button.SetCaption(caption);
@@ -47,6 +58,14 @@ protected:
 QRgb System(uint32_t oleColor)
 {
     return platform::ToQRgb(TranslateColor(oleColor));
+}
+
+// Space as a key held down sends it: its repeats come as release and press
+// pairs marked as repeats.
+void SendSpace(QWidget& widget, QEvent::Type type, bool autoRepeat)
+{
+    QKeyEvent key(type, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), autoRepeat);
+    QCoreApplication::sendEvent(&widget, &key);
 }
 
 } // namespace
@@ -192,9 +211,7 @@ TEST_F(UnicodeButtonTest, FaceColourLeavesAOneBorderFrameOfButtonFace)
 
 TEST_F(UnicodeButtonTest, FocusRectangleFramesTheCaptionAndMovesWhenPressed)
 {
-    button.setFocusPolicy(Qt::StrongFocus);
-    button.activateWindow();
-    button.setFocus();
+    GiveFocus();
     ASSERT_TRUE(button.HasFocus());
     button.SetCaption("");
     const auto dark = [](const QImage& image) { return PixelsWhere(image, IsDark); };
@@ -220,4 +237,46 @@ TEST_F(UnicodeButtonTest, CyrillicAndGreekCaptionsDraw)
         drawn.append(image);
     }
     SaveForLooking(DrawnWith(QStringLiteral("Ναι / Да"), false), "button-greek-cyrillic");
+}
+
+TEST_F(UnicodeButtonTest, SpaceDrawsThePressAsTheMouseDoesAndItsReleaseClicksOnce)
+{
+    GiveFocus();
+    ASSERT_TRUE(button.HasFocus());
+    button.SetCaption("Ok");
+    QSignalSpy clicks(&button, &UnicodeButton::Click);
+    QSignalSpy downs(&button, &UnicodeButton::MouseDown);
+    const QPoint cursor(200, 200);
+    QCursor::setPos(cursor);
+
+    QTest::mousePress(&button, Qt::LeftButton, {}, QPoint(40, 12));
+    const QImage mousePressed = Drawn(button);
+    QTest::mouseRelease(&button, Qt::LeftButton, {}, QPoint(40, 12));
+    const QImage released = Drawn(button);
+    clicks.clear();
+    downs.clear();
+    QCursor::setPos(cursor);
+
+    QTest::keyPress(&button, Qt::Key_Space);
+    EXPECT_TRUE(button.Pressed());
+    EXPECT_EQ(Drawn(button), mousePressed);
+    for (int repeat = 0; repeat < 3; ++repeat) {
+        SendSpace(button, QEvent::KeyRelease, true);
+        SendSpace(button, QEvent::KeyPress, true);
+    }
+    EXPECT_TRUE(button.Pressed()) << "released by a repeat";
+    EXPECT_EQ(clicks.count(), 0);
+    QTest::keyRelease(&button, Qt::Key_Space);
+    EXPECT_FALSE(button.Pressed());
+    EXPECT_EQ(Drawn(button), released);
+    EXPECT_EQ(clicks.count(), 1);
+    EXPECT_EQ(downs.count(), 0) << "the keyboard is no mouse";
+    EXPECT_EQ(QCursor::pos(), cursor) << "the cursor moved without the mouse";
+
+    // The focus moved away while Space is held: its release goes elsewhere,
+    // so the press ends there without a click.
+    QTest::keyPress(&button, Qt::Key_Space);
+    button.clearFocus();
+    EXPECT_FALSE(button.Pressed());
+    EXPECT_EQ(clicks.count(), 1);
 }

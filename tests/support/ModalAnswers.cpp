@@ -42,6 +42,28 @@ QWidget* ButtonOf(QWidget& window, const QString& caption)
 
 } // namespace
 
+void WhenActive(std::function<bool(const QWidget&)> is, WindowInspector act)
+{
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll, is = std::move(is), act = std::move(act)] {
+        QWidget* window = QApplication::activeWindow();
+        if (!window || !window->isVisible() || !is(*window))
+            return;
+        poll->stop();
+        poll->deleteLater();
+        const QPointer<QWidget> acted = window;
+        act(*window);
+        if (acted && acted->isVisible())
+            acted->close();
+    });
+    poll->start(kPollMs);
+}
+
+void Type(QWidget& window, Key key)
+{
+    QTest::keyClick(window.windowHandle(), key.key, key.modifiers);
+}
+
 MessageBoxAnswerer::MessageBoxAnswerer()
 {
     connect(&poll_, &QTimer::timeout, this, &MessageBoxAnswerer::Poll);

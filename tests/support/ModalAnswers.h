@@ -24,6 +24,20 @@ namespace testsupport {
 // event loop may run meanwhile.
 using WindowInspector = std::function<void(QWidget& window)>;
 
+// For answers by keys: runs `act` once on the first visible top-level window
+// that `is` picks, as soon as that window has the keyboard, from the wait of
+// the call that showed it. A window `act` leaves open is then closed, so that
+// a missed answer ends the wait instead of hanging.
+void WhenActive(std::function<bool(const QWidget&)> is, WindowInspector act);
+
+// A key as the keyboard sends it, pressed and released on a window by Type:
+// it reaches what has the focus there.
+struct Key {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers = {};
+};
+void Type(QWidget& window, Key key);
+
 struct ShownMessage {
     QString Title;
     QString Prompt;

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QWidget>
 
+#include <optional>
 #include <utility>
 #include <variant>
 
@@ -14,12 +15,6 @@ namespace {
 
 struct TextReading {
     std::function<QString()> Text;
-};
-
-struct ProgressBarReading {
-    std::function<int()> Value;
-    int Minimum;
-    int Maximum;
 };
 
 struct WindowReading {
@@ -37,15 +32,19 @@ QHash<const QObject*, Reading>& Readings()
 
 // Runs `tell` once the control has painted and control is back in the event
 // loop, so that the paints of one change (the rows of a screen drawn one by
-// one) tell once, what they ended with. Made with the control's first
-// reading, which Qt makes only for a client; it lives as long as the control,
-// not the reading, which Qt may drop and make again.
+// one) tell once, what they ended with. The paints of the widgets the control
+// is drawn with (a bar's picture) are the control's, and paints count only
+// while a client is attached. Made with the control's first reading; it
+// lives as long as the control, not the reading, which Qt may drop and make
+// again.
 class AfterPaints final : public QObject {
 public:
     AfterPaints(QWidget* control, std::function<void()> tell) : QObject(control), tell_(std::move(tell))
     {
         setObjectName(kName);
         control->installEventFilter(this);
+        for (QWidget* part : control->findChildren<QWidget*>())
+            part->installEventFilter(this);
     }
 
     // Once for each control.
@@ -57,7 +56,7 @@ public:
 
     bool eventFilter(QObject*, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint && !pending_) {
+        if (event->type() == QEvent::Paint && !pending_ && QAccessible::isActive()) {
             pending_ = true;
             QMetaObject::invokeMethod(
                 this,
@@ -76,31 +75,40 @@ private:
     bool pending_ = false;
 };
 
-// Tells the client of a new text when the control paints it.
-void TellTextChanges(QWidget* control, std::function<QString()> text)
+// Tells the client of a new reading once the control has painted it:
+// `tell(was, now)`. Qt makes a reading without a client too (for a window
+// it shows or closes, even from the window's destructor), so nothing is read
+// unless a client is attached; one attached later knows the control from the
+// first paint it sees.
+template <typename T, typename Tell>
+void TellChanges(QWidget* control, std::function<T()> read, Tell tell)
 {
-    AfterPaints::Watch(control, [control, text, told = text()]() mutable {
-        QString now = text();
-        if (now == told)
-            return;
-        QAccessibleTextUpdateEvent update(control, 0, told, now);
-        QAccessible::updateAccessibility(&update);
-        QAccessibleEvent renamed(control, QAccessible::NameChanged);
-        QAccessible::updateAccessibility(&renamed);
+    std::optional<T> told;
+    if (QAccessible::isActive())
+        told = read();
+    AfterPaints::Watch(control, [read = std::move(read), tell, told]() mutable {
+        T now = read();
+        if (told && now != *told)
+            tell(*told, now);
         told = std::move(now);
     });
 }
 
-// Tells the client of a new value when the control paints it.
+void TellTextChanges(QWidget* control, std::function<QString()> text)
+{
+    TellChanges(control, std::move(text), [control](const QString& was, const QString& now) {
+        QAccessibleTextUpdateEvent update(control, 0, was, now);
+        QAccessible::updateAccessibility(&update);
+        QAccessibleEvent renamed(control, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&renamed);
+    });
+}
+
 void TellValueChanges(QWidget* control, std::function<int()> value)
 {
-    AfterPaints::Watch(control, [control, value, told = value()]() mutable {
-        const int now = value();
-        if (now == told)
-            return;
+    TellChanges(control, std::move(value), [control](int, int now) {
         QAccessibleValueChangeEvent change(control, now);
         QAccessible::updateAccessibility(&change);
-        told = now;
     });
 }
 
@@ -218,9 +226,14 @@ public:
 
     QVariant currentValue() const override { return reading_.Value(); }
     void setCurrentValue(const QVariant&) override {}
-    QVariant maximumValue() const override { return reading_.Maximum; }
-    QVariant minimumValue() const override { return reading_.Minimum; }
+    QVariant maximumValue() const override { return reading_.Maximum(); }
+    QVariant minimumValue() const override { return reading_.Minimum(); }
     QVariant minimumStepSize() const override { return 1; }
+
+    // One thing to a reader: the widgets it is drawn with are no controls.
+    int childCount() const override { return 0; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
 
 private:
     ProgressBarReading reading_;
@@ -301,9 +314,9 @@ void ReadAsText(QWidget& control, std::function<QString()> text)
     Describe(control, TextReading{std::move(text)});
 }
 
-void ReadAsProgressBar(QWidget& control, std::function<int()> value, int minimum, int maximum)
+void ReadAsProgressBar(QWidget& control, ProgressBarReading reading)
 {
-    Describe(control, ProgressBarReading{std::move(value), minimum, maximum});
+    Describe(control, std::move(reading));
 }
 
 void ReadAsWindow(QWidget& window, WindowRole role, std::function<QString()> message)

@@ -1,10 +1,12 @@
 #include "ui/dialogs/frmLumivaneDialog.h"
 
 #include "app/ProgramState.h"
+#include "controls/BoxKeys.h"
 #include "controls/Fonts.h"
 #include "controls/UnicodeButton.h"
 #include "controls/UnicodeLabel.h"
 #include "platform/core/MessageLoop.h"
+#include "platform/forms/Accessible.h"
 #include "platform/forms/Timer.h"
 #include "ui/dialogs/FormDesign.h"
 
@@ -55,6 +57,9 @@ frmLumivaneDialog::frmLumivaneDialog(std::function<void()> poll, QWidget* parent
     cmdOk_->ReadProperties(ButtonDesign(QStringLiteral("Ok"), false), AmbientOf(*this, QStringLiteral("cmdOk")));
     cmdOk_->setGeometry(PixelRect({3360, 2760, 1452, 492}));
     setTabOrder(cmdCancel_, cmdOk_);
+    auto* keys = new controls::BoxKeys(*this); // the dialog's own
+    keys->SetButtons({cmdCancel_, cmdOk_}, cmdOk_, cmdCancel_);
+    platform::ReadAsWindow(*this, platform::WindowRole::Dialog, [this] { return lblDialog_->CaptionAsRead(); });
 
     connect(cmdCancel_, &controls::UnicodeButton::Click, this, &frmLumivaneDialog::cmdCancel_Click);
     connect(cmdOk_, &controls::UnicodeButton::Click, this, &frmLumivaneDialog::cmdOk_Click);

@@ -6,6 +6,11 @@
 // One instance serves one confirmation: create it, Move it (which loads it
 // and starts its timer), set the caption and lblDialog's caption, ShowModal,
 // read Cancel, then Unload and delete it.
+//
+// Keys: Tab moves between the enabled buttons; Enter presses the one with
+// the focus, or Ok when none has it and Ok is enabled; Escape presses
+// Cancel. A screen reader reads it as a dialog with lblDialog's text as its
+// message.
 
 #include "platform/forms/Form.h"
 

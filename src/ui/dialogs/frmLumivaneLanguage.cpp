@@ -1,6 +1,7 @@
 #include "ui/dialogs/frmLumivaneLanguage.h"
 
 #include "app/ProgramState.h"
+#include "platform/forms/Accessible.h"
 #include "ui/dialogs/FormDesign.h"
 
 #include <QKeyEvent>
@@ -41,6 +42,7 @@ frmLumivaneLanguage::frmLumivaneLanguage(QWidget* parent)
 
     resize(PixelSize(kClientSize));
     SetBorderStyle(platform::FormBorder::FixedToolWindow);
+    platform::ReadAsWindow(*this, platform::WindowRole::Dialog);
 }
 
 void frmLumivaneLanguage::Display(int32_t x, int32_t y)
@@ -69,6 +71,15 @@ void frmLumivaneLanguage::keyPressEvent(QKeyEvent* event)
     default:
         Form::keyPressEvent(event);
     }
+}
+
+bool frmLumivaneLanguage::focusNextPrevChild(bool next)
+{
+    const bool moved = Form::focusNextPrevChild(next);
+    // Outside a dialog class Qt marks a focused button as the default but
+    // gives the mark back to Ok only when Ok itself had the focus.
+    cmdOk_->setDefault(focusWidget() != cmdCancel_);
+    return moved;
 }
 
 void frmLumivaneLanguage::cmdOk_Click()

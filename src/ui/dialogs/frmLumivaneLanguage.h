@@ -3,6 +3,9 @@
 // selected one the program language, Cancel (or Esc, or the close box)
 // leaves it as it was. Nothing is saved here: later message texts follow the
 // new language, and the settings file gets it at its next save.
+//
+// A screen reader reads it as a dialog; the button Enter presses (the
+// focused one, otherwise Ok) reads as the default.
 
 #include "platform/forms/Form.h"
 
@@ -28,6 +31,7 @@ protected:
     void Form_Load() override;
     // Enter answers Ok and Esc Cancel, wherever the focus is.
     void keyPressEvent(QKeyEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void cmdOk_Click();

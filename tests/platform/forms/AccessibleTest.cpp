@@ -58,11 +58,15 @@ TEST(Accessible, TextAndValueChangesAreToldOnceWhenPaintedAndNeverWhenTheSame)
     auto* bar = new QWidget(&window);
     label->setGeometry(0, 0, 100, 20);
     bar->setGeometry(0, 20, 100, 20);
+    // The bar is drawn by a picture that covers it, so only the picture paints.
+    auto* barPicture = new QWidget(bar);
+    barPicture->setAttribute(Qt::WA_OpaquePaintEvent);
+    barPicture->setGeometry(bar->rect());
     QString text = QStringLiteral("Connected");
     int value = 0;
+    int maximum = 100;
     platform::ReadAsText(*label, [&] { return text; });
-    platform::ReadAsProgressBar(
-        *bar, [&] { return value; }, 0, 100);
+    platform::ReadAsProgressBar(*bar, {[&] { return value; }, [] { return 0; }, [&] { return maximum; }});
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 
@@ -74,10 +78,13 @@ TEST(Accessible, TextAndValueChangesAreToldOnceWhenPaintedAndNeverWhenTheSame)
     ASSERT_TRUE(readBar && readBar->valueInterface());
     EXPECT_EQ(readBar->role(), QAccessible::ProgressBar);
     EXPECT_EQ(readBar->valueInterface()->maximumValue().toInt(), 100);
+    maximum = 50;
+    EXPECT_EQ(readBar->valueInterface()->maximumValue().toInt(), 50);
+    EXPECT_EQ(readBar->childCount(), 0) << "the picture it is drawn with read as a control of its own";
 
     // Painted unchanged: nothing to tell.
     label->repaint();
-    bar->repaint();
+    barPicture->repaint();
     QCoreApplication::processEvents();
     EXPECT_TRUE(events.Of(label, QAccessible::TextUpdated).empty());
     EXPECT_TRUE(events.Of(bar, QAccessible::ValueChanged).empty());
@@ -92,7 +99,7 @@ TEST(Accessible, TextAndValueChangesAreToldOnceWhenPaintedAndNeverWhenTheSame)
     text = QStringLiteral("Not Connected");
     for (int paint = 0; paint < 3; ++paint) {
         label->repaint();
-        bar->repaint();
+        barPicture->repaint();
     }
     QCoreApplication::processEvents();
     const auto updates = events.Of(label, QAccessible::TextUpdated);
@@ -103,6 +110,35 @@ TEST(Accessible, TextAndValueChangesAreToldOnceWhenPaintedAndNeverWhenTheSame)
     ASSERT_EQ(changes.size(), 1u);
     EXPECT_EQ(changes[0].Carried.toInt(), 42);
     EXPECT_EQ(readBar->valueInterface()->currentValue().toInt(), 42);
+}
+
+TEST(Accessible, WithoutAReaderNothingIsReadAndOneAttachedLaterHearsOfChanges)
+{
+    // Shown on its own, as a window: Qt makes its reading when it shows and
+    // when it closes, a reader or not.
+    QWidget label;
+    label.resize(100, 20);
+    int reads = 0;
+    QString text = QStringLiteral("Connected");
+    platform::ReadAsText(label, [&] {
+        ++reads;
+        return text;
+    });
+    label.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&label));
+    label.repaint();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(reads, 0) << "read without a reader";
+
+    testsupport::AccessibleEvents events;
+    label.repaint();
+    QCoreApplication::processEvents();
+    text = QStringLiteral("Not Connected");
+    label.repaint();
+    QCoreApplication::processEvents();
+    const auto updates = events.Of(&label, QAccessible::TextUpdated);
+    ASSERT_EQ(updates.size(), 1u);
+    EXPECT_EQ(updates[0].Carried.toString(), text);
 }
 
 TEST(Accessible, WindowsReadWithTheirRoleTitleAndMessage)

@@ -1,4 +1,7 @@
-// Risk: forms that load twice, lose an unload veto, block timers while modal, or sit at the wrong place in twips.
+// Risk: forms that load twice, lose an unload veto, block timers while modal, or sit at the wrong place in twips; a
+// plain message box that a screen reader cannot read or Enter and Escape cannot close.
+#include "AccessibleEvents.h"
+
 #include "platform/forms/Form.h"
 #include "platform/forms/PlainMessage.h"
 #include "platform/forms/Timer.h"
@@ -227,5 +230,42 @@ TEST(PlainMessageBox, ShowsTextTitleIconAndOneOkButton)
         EXPECT_EQ(text, "Value Is Higher Then Maximum Boundry.");
         EXPECT_EQ(icon, c.shown);
         EXPECT_EQ(buttons, 1);
+    }
+}
+
+TEST(PlainMessageBox, ReadsAsAnAlertWithItsTextAndEnterOrEscapeClosesIt)
+{
+    testsupport::AccessibleEvents reader;
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+        SCOPED_TRACE(key);
+        bool closed = false;
+        WhenShown([](QWidget* w) { return qobject_cast<QMessageBox*>(w) != nullptr; },
+                  [&](QWidget* w) {
+                      ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+                      QAccessibleInterface* box = QAccessible::queryAccessibleInterface(w);
+                      EXPECT_EQ(box->role(), QAccessible::AlertMessage);
+                      EXPECT_EQ(box->text(QAccessible::Name), "Lumivane");
+                      QStringList texts;
+                      QAccessibleInterface* ok = nullptr;
+                      // The text and the button lie one level below the box, or two.
+                      for (int i = 0; i < box->childCount(); ++i) {
+                          QAccessibleInterface* child = box->child(i);
+                          for (QAccessibleInterface* read : {child, child->child(0)}) {
+                              if (read && read->role() == QAccessible::StaticText)
+                                  texts.append(read->text(QAccessible::Name));
+                              if (read && read->role() == QAccessible::PushButton)
+                                  ok = read;
+                          }
+                      }
+                      EXPECT_EQ(texts, QStringList{"Value Is Higher Then Maximum Boundry."});
+                      ASSERT_TRUE(ok);
+                      EXPECT_EQ(ok->text(QAccessible::Name), "OK");
+                      EXPECT_TRUE(ok->state().defaultButton);
+                      QTest::keyClick(w->windowHandle(), key);
+                      closed = !w->isVisible();
+                      w->close();
+                  });
+        ShowPlainMessageBox("Value Is Higher Then Maximum Boundry.", MessageIcon::Exclamation, "Lumivane");
+        EXPECT_TRUE(closed);
     }
 }

@@ -1,5 +1,7 @@
 // Risk: the flash confirmation is given without a connected unit, by closing the window, or stops polling while it
-// waits.
+// waits; or, without a mouse, reads as a filler, cannot be answered by keys or a reader's actions, or lets Enter or a
+// reader confirm while Ok is disabled.
+#include "AccessibleEvents.h"
 #include "DialogPictures.h"
 #include "ModalAnswers.h"
 #include "NamedChild.h"
@@ -17,7 +19,10 @@
 #include <QElapsedTimer>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QTest>
 #include <gtest/gtest.h>
+
+#include <optional>
 
 using testsupport::FormAnswerer;
 using ui::frmLumivaneDialog;
@@ -68,6 +73,24 @@ protected:
         dialog.SetCaption(AppTitle());
         dialog.lblDialog().SetCaption(FlashPrompt(false));
         tmrCheck(dialog).SetInterval(kTestTickMs);
+    }
+
+    // Shows a dialog as the update run does, the unit connected or not, runs
+    // `act` on it once it has the keyboard and has polled, and returns how it
+    // was left: Cancel().
+    static bool AnswerWith(bool connected, const std::function<void(frmLumivaneDialog&)>& act)
+    {
+        modLumivane.Unit.Connected = connected;
+        int polls = 0;
+        frmLumivaneDialog dialog([&] { ++polls; });
+        testsupport::WhenActive([&](const QWidget& window) { return &window == &dialog; },
+                                [&](QWidget&) {
+                                    ASSERT_TRUE(QTest::qWaitFor([&] { return polls > 0; }));
+                                    act(dialog);
+                                });
+        Place(dialog);
+        dialog.ShowModal();
+        return dialog.Cancel();
     }
 
     static void WaitMs(int ms)
@@ -225,6 +248,89 @@ TEST_F(ConfirmDialogTest, FlashPromptFitsTheLabelInEveryLanguage)
             EXPECT_TRUE(inside.contains(needed)) << "needs " << needed.width() << " x " << needed.height();
         }
     }
+}
+
+TEST_F(ConfirmDialogTest, KeysMoveBetweenTheButtonsAndPressOkOnlyWhileItIsEnabled)
+{
+    using testsupport::Key;
+    const Key tab{Qt::Key_Tab}, enter{Qt::Key_Return}, escape{Qt::Key_Escape}, space{Qt::Key_Space};
+    struct Case {
+        const char* name;
+        bool connected;
+        QList<Key> moves;
+        bool focusCleared;
+        const char* focused; // after the moves; none when null
+        Key answer;
+        std::optional<bool> cancelled; // none: the dialog stays
+    };
+    const Case cases[] = {
+        {"Enter at the start presses Cancel, which has the focus", true, {}, false, "cmdCancel", enter, true},
+        {"Tab to Ok, then Enter", true, {tab}, false, "cmdOk", enter, false},
+        {"Shift+Tab to Ok, then Space", true, {{Qt::Key_Tab, Qt::ShiftModifier}}, false, "cmdOk", space, false},
+        {"Tab passes a disabled Ok by", false, {tab}, false, "cmdCancel", enter, true},
+        {"Enter with no button focused presses Ok", true, {}, true, nullptr, enter, false},
+        {"Enter with no button focused and Ok disabled does nothing", false, {}, true, nullptr, enter, std::nullopt},
+        {"Escape presses Cancel", true, {tab}, false, "cmdOk", escape, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool stayed = false;
+        const bool cancelled = AnswerWith(c.connected, [&](frmLumivaneDialog& dialog) {
+            for (const Key& key : c.moves)
+                testsupport::Type(dialog, key);
+            if (c.focusCleared)
+                dialog.focusWidget()->clearFocus();
+            for (const char* name : {"cmdCancel", "cmdOk"})
+                EXPECT_EQ(Button(dialog, name).HasFocus(), c.focused && QLatin1String(c.focused) == name) << name;
+            testsupport::Type(dialog, c.answer);
+            stayed = dialog.isVisible();
+        });
+        EXPECT_EQ(stayed, !c.cancelled.has_value());
+        EXPECT_EQ(cancelled, c.cancelled.value_or(true)) << "a dialog that stayed is closed after";
+    }
+}
+
+TEST_F(ConfirmDialogTest, AReaderReadsADialogWithItsQuestionAndConfirmsThroughOk)
+{
+    testsupport::AccessibleEvents reader;
+    const auto read = [](QWidget& widget) { return QAccessible::queryAccessibleInterface(&widget); };
+    const auto press = [](QAccessibleInterface* button) {
+        button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCoreApplication::processEvents();
+    };
+    QString prompt = FlashPrompt(false);
+    prompt.replace("\r\n", "\n");
+
+    // Without the unit, Ok can be read but not pressed.
+    EXPECT_TRUE(AnswerWith(false, [&](frmLumivaneDialog& dialog) {
+        QAccessibleInterface* window = read(dialog);
+        EXPECT_EQ(window->role(), QAccessible::Dialog);
+        EXPECT_EQ(window->text(QAccessible::Name), AppTitle());
+        EXPECT_EQ(window->text(QAccessible::Description), prompt);
+        EXPECT_EQ(read(dialog.lblDialog())->text(QAccessible::Name), prompt);
+        QAccessibleInterface* cancel = read(Button(dialog, "cmdCancel"));
+        QAccessibleInterface* ok = read(Button(dialog, "cmdOk"));
+        EXPECT_EQ(cancel->text(QAccessible::Name), "Cancel");
+        EXPECT_EQ(ok->text(QAccessible::Name), "Ok");
+        EXPECT_EQ(ok->role(), QAccessible::PushButton);
+        EXPECT_TRUE(ok->state().disabled);
+        EXPECT_TRUE(cancel->state().defaultButton) << "Enter presses the focused Cancel";
+        dialog.focusWidget()->clearFocus();
+        EXPECT_FALSE(ok->state().defaultButton) << "Enter presses no disabled Ok";
+        press(ok);
+        EXPECT_TRUE(dialog.isVisible());
+        press(cancel);
+        EXPECT_FALSE(dialog.isVisible());
+    }));
+
+    EXPECT_FALSE(AnswerWith(true, [&](frmLumivaneDialog& dialog) {
+        dialog.focusWidget()->clearFocus();
+        QAccessibleInterface* ok = read(Button(dialog, "cmdOk"));
+        EXPECT_TRUE(ok->state().defaultButton);
+        EXPECT_FALSE(read(Button(dialog, "cmdCancel"))->state().defaultButton);
+        press(ok);
+        EXPECT_FALSE(dialog.isVisible());
+    }));
 }
 
 TEST_F(ConfirmDialogTest, PictureOfTheWaitingDialog)

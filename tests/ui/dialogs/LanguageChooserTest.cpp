@@ -1,6 +1,8 @@
 // Risk: the language chooser lists the wrong languages, changes the program language on Cancel, or takes the wrong one
-// on Ok.
+// on Ok; or reads to a screen reader as a filler, or with a default mark on another button than Enter presses.
+#include "AccessibleEvents.h"
 #include "DialogPictures.h"
+#include "ModalAnswers.h"
 #include "NamedChild.h"
 
 #include "app/Languages.h"
@@ -179,3 +181,43 @@ TEST_F(LanguageChooserTest, OkWithTheSelectionClearedKeepsTheLanguage)
 }
 
 } // namespace
+
+TEST_F(LanguageChooserTest, AReaderReadsADialogWhoseDefaultIsTheButtonEnterPresses)
+{
+    testsupport::AccessibleEvents reader;
+    const auto read = [](QWidget& widget) { return QAccessible::queryAccessibleInterface(&widget); };
+    frmLumivaneLanguage chooser;
+    chooser.Display(1200, 900);
+    chooser.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&chooser));
+    QAccessibleInterface* window = read(chooser);
+    EXPECT_EQ(window->role(), QAccessible::Dialog);
+    EXPECT_EQ(window->text(QAccessible::Name), "Language");
+    QAccessibleInterface* list = read(lstLanguage(chooser));
+    EXPECT_EQ(list->role(), QAccessible::List);
+    ASSERT_EQ(list->childCount(), modLumivane.LanguageCount());
+    EXPECT_EQ(list->child(5)->text(QAccessible::Name), QStringLiteral("Русский"));
+    QAccessibleInterface* ok = read(Button(chooser, "cmdOk"));
+    QAccessibleInterface* cancel = read(Button(chooser, "cmdCancel"));
+    EXPECT_EQ(ok->text(QAccessible::Name), "Ok");
+    EXPECT_EQ(cancel->text(QAccessible::Name), "Cancel");
+
+    // Round the window by Tab and back by Shift+Tab, from the list.
+    struct Step {
+        Qt::KeyboardModifiers modifiers;
+        const char* focused;
+        bool okDefault;
+    };
+    ASSERT_EQ(QApplication::focusWidget(), &lstLanguage(chooser));
+    EXPECT_TRUE(ok->state().defaultButton);
+    for (const Step& step : {Step{{}, "cmdOk", true}, Step{{}, "cmdCancel", false}, Step{{}, "lstLanguage", true},
+                             Step{Qt::ShiftModifier, "cmdCancel", false}, Step{Qt::ShiftModifier, "cmdOk", true},
+                             Step{Qt::ShiftModifier, "lstLanguage", true}}) {
+        testsupport::Type(chooser, {Qt::Key_Tab, step.modifiers});
+        SCOPED_TRACE(step.focused);
+        EXPECT_EQ(QApplication::focusWidget()->objectName(), step.focused);
+        EXPECT_EQ(ok->state().defaultButton, step.okDefault);
+        EXPECT_EQ(cancel->state().defaultButton, !step.okDefault);
+    }
+    chooser.Unload();
+}
