@@ -53,8 +53,8 @@ protected:
 TEST_F(KeyboardOnly, FromTheUpdateKeyToTheSuccessBox)
 {
     StartProgram();
+    WaitUntilTheUnitIsFound();
     Activate("Lumivane");
-    WaitForShowing("push button", "Check for updates");
     TabTo("Check for updates");
     Type({"space"});
 
@@ -62,10 +62,10 @@ TEST_F(KeyboardOnly, FromTheUpdateKeyToTheSuccessBox)
     // its message and its buttons, the default one marked.
     const QJsonObject question = WaitForBox("Do you wish to download?");
     EXPECT_EQ(question.value("name").toString(), "Lumivane Update");
-    EXPECT_TRUE(question.value("description").toString().contains("LV128_EN.fyx  v1.2.8"));
+    EXPECT_TRUE(question.value("description").toString().contains("v1.2.8\nFaster satellite fix"));
     const std::optional<QJsonObject> yes = Showing(question, "push button", "Yes");
     ASSERT_TRUE(yes);
-    EXPECT_TRUE(testsupport::HasState(*yes, "is-default") || testsupport::HasState(*yes, "default"));
+    EXPECT_TRUE(testsupport::HasState(*yes, "is default"));
     EXPECT_TRUE(Showing(question, "push button", "No"));
     EXPECT_TRUE(yes->value("actions").toArray().contains("Press"));
     Type({"Return"});
@@ -83,11 +83,10 @@ TEST_F(KeyboardOnly, FromTheUpdateKeyToTheSuccessBox)
         },
         "the confirmation's Ok enabled");
     EXPECT_FALSE(testsupport::FindAccessible(ok, "dialog", QString("Lumivane Update")).isEmpty());
-    Activate("Lumivane Update");
     TabTo("Ok");
     Type({"Return"});
 
-    const QJsonObject success = WaitForBox("successfully");
+    const QJsonObject success = WaitForBox("Installed Successfully");
     EXPECT_TRUE(Showing(success, "push button", "Ok"));
     const QJsonObject tree = Read();
     QList<double> bars;
@@ -97,6 +96,6 @@ TEST_F(KeyboardOnly, FromTheUpdateKeyToTheSuccessBox)
     }
     EXPECT_EQ(bars, (QList<double>{100, 100})) << "the download's and the flash's bars";
     Type({"Return"});
-    ReadUntil([](const QJsonObject& t) { return !BoxSaying(t, "successfully"); }, "the success box gone");
+    ReadUntil([](const QJsonObject& t) { return !BoxSaying(t, "Installed Successfully"); }, "the success box gone");
     EXPECT_EQ(unit.Status().value("firmware").toString(), kNewFirmware);
 }

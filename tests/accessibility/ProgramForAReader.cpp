@@ -12,9 +12,10 @@
 namespace {
 
 // The site's firmware list names the package with a gate: its download holds
-// after its first piece until the test lets it go (`LetTheDownloadGo`).
+// after its first piece (the program takes 262144 bytes a piece) until the
+// test lets it go.
 constexpr const char* kPackage = "LV128_EN.fyx";
-constexpr const char* kListedName = "LV128_EN.fyx?gate=go&.fyx";
+constexpr const char* kListedName = "LV128_EN.fyx?gate=go&chunk=300000&.fyx";
 
 bool WriteFile(const QString& path, const QByteArray& bytes)
 {

@@ -3,9 +3,10 @@
 // reader, reached on Linux through Qt's AT-SPI bridge. A control is described
 // once, when it is made. Without such a client a description costs a small
 // record, and the control is never read. Every reading asks the control when
-// it is read, so it never goes stale. A change of a text or a value is told to the client once the
-// control has painted it, one telling for the paints of one pass of the
-// event loop, so a control redrawn with the same content tells nothing.
+// it is read, so it never goes stale. A change of a text or a value is told
+// to the client once the control has painted it, one telling for the paints
+// of one pass of the event loop, so a control redrawn with the same content
+// tells nothing.
 
 #include <QString>
 
