@@ -45,6 +45,25 @@ protected:
                                            qPrintable("the LCD showing " + shown));
         return LcdShowing(tree, shown).value_or(QJsonObject());
     }
+    // The texts the reader was told the LCD changed to, once there are at
+    // least `count`: a slider shows for a second only, which a reading of
+    // the whole tree on a loaded machine can miss.
+    static QStringList ToldTexts(testsupport::AccessibilityBus::Watch& watch, int count)
+    {
+        QStringList inserted;
+        EXPECT_TRUE(testsupport::WaitFor(
+            [&] {
+                inserted.clear();
+                for (const QJsonObject& event : watch.Events()) {
+                    if (event.value("type").toString() == "object:text-changed:insert")
+                        inserted << event.value("detail").toString();
+                }
+                return inserted.size() >= count;
+            },
+            kLimitMs, 50))
+            << "told " << inserted.join(" | ").toStdString();
+        return inserted;
+    }
     QRect MainWindowOnScreen() const
     {
         for (const testsupport::ClientWindow& window : testsupport::WindowsOn(display)) {
@@ -102,22 +121,10 @@ TEST_F(ScreenReader, APressActsAsAClickAndTheLcdIsToldOfEachChangeButNotOfPollsT
     const std::unique_ptr<testsupport::AccessibilityBus::Watch> watch = bus.StartWatching(kApplication, 60);
     ASSERT_TRUE(watch->Started());
     ASSERT_TRUE(bus.Press(kApplication, "push button", "Volume up"));
-    WaitForLcd("Volume 1 of 9");
     // The slider goes after a second: row 4 back, and the reader told of both.
-    WaitForLcd("3.7 Volts");
-    QStringList inserted;
-    EXPECT_TRUE(testsupport::WaitFor(
-        [&] {
-            inserted.clear();
-            for (const QJsonObject& event : watch->Events()) {
-                if (event.value("type").toString() == "object:text-changed:insert")
-                    inserted << event.value("detail").toString();
-            }
-            return inserted.size() >= 2;
-        },
-        kLimitMs, 50));
-    EXPECT_EQ(inserted, (QStringList{"Lumivane v1.2.7\nConnected\nSerial #12345-EN\nVolume 1 of 9\nBattery 10 of 10",
-                                     "Lumivane v1.2.7\nConnected\nSerial #12345-EN\n3.7 Volts\nBattery 10 of 10"}));
+    EXPECT_EQ(ToldTexts(*watch, 2),
+              (QStringList{"Lumivane v1.2.7\nConnected\nSerial #12345-EN\nVolume 1 of 9\nBattery 10 of 10",
+                           "Lumivane v1.2.7\nConnected\nSerial #12345-EN\n3.7 Volts\nBattery 10 of 10"}));
 }
 
 TEST_F(ScreenReader, TabReachesEveryKeyWithAVisibleMarkAndSpacePressesIt)
@@ -145,6 +152,8 @@ TEST_F(ScreenReader, TabReachesEveryKeyWithAVisibleMarkAndSpacePressesIt)
             << "no mark on " << name.toStdString();
     }
     TabTo("Volume up");
+    const std::unique_ptr<testsupport::AccessibilityBus::Watch> watch = bus.StartWatching(kApplication, 60);
+    ASSERT_TRUE(watch->Started());
     Type({"space"});
-    WaitForLcd("Volume 1 of 9");
+    EXPECT_TRUE(ToldTexts(*watch, 1).value(0).contains("Volume 1 of 9"));
 }
