@@ -5,7 +5,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -25,21 +24,15 @@ QString ClientScript()
 
 AccessibilityBus::AccessibilityBus()
 {
-    QFile::setPermissions(runtime_.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    const QString bus = runtime_.filePath(QStringLiteral("bus"));
-    if (!Start(bus_, QStringLiteral("dbus-daemon"),
-               {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
-                QStringLiteral("--address=unix:path=") + bus},
-               QStringLiteral("bus.log"))
-        || !WaitFor([&] { return QFile::exists(bus); }, kStartTimeoutMs, 20))
-        return;
     // The launcher starts the accessibility bus and names it on the session bus.
-    running_ = Start(launcher_, QStringLiteral("/usr/libexec/at-spi-bus-launcher"),
-                     {QStringLiteral("--launch-immediately")}, QStringLiteral("launcher.log"))
+    running_ = session_.BusRunning()
+               && session_.Start(launcher_, QStringLiteral("/usr/libexec/at-spi-bus-launcher"),
+                                 {QStringLiteral("--launch-immediately")}, QStringLiteral("launcher.log"),
+                                 Environment(QProcessEnvironment::systemEnvironment()))
                && WaitFor(
                    [&] {
                        // Its socket, which only a listing of system files shows.
-                       return !QDir(runtime_.filePath(QStringLiteral("at-spi")))
+                       return !QDir(session_.FilePath(QStringLiteral("at-spi")))
                                    .entryList(QDir::System | QDir::NoDotAndDotDot)
                                    .isEmpty();
                    },
@@ -51,33 +44,9 @@ AccessibilityBus::~AccessibilityBus()
     Stop();
 }
 
-bool AccessibilityBus::Start(QProcess& process, const QString& program, const QStringList& arguments,
-                             const QString& log)
-{
-    process.setProcessEnvironment(Environment(QProcessEnvironment::systemEnvironment()));
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.setStandardOutputFile(runtime_.filePath(log));
-    EndWithThisProcess(process);
-    process.start(program, arguments);
-    return process.waitForStarted(kStartTimeoutMs);
-}
-
-QString AccessibilityBus::Log() const
-{
-    QString log;
-    for (const QString& name : QDir(runtime_.path()).entryList({QStringLiteral("*.log")})) {
-        QFile file(runtime_.filePath(name));
-        if (file.open(QIODevice::ReadOnly))
-            log += name + QStringLiteral(":\n") + QString::fromLocal8Bit(file.readAll());
-    }
-    return log;
-}
-
 QProcessEnvironment AccessibilityBus::Environment(QProcessEnvironment base) const
 {
-    base.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime_.path());
-    base.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
-                QStringLiteral("unix:path=") + runtime_.filePath(QStringLiteral("bus")));
+    base = session_.Environment(base);
     base.remove(QStringLiteral("AT_SPI_BUS_ADDRESS"));
     base.remove(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"));
     return base;
@@ -98,22 +67,13 @@ bool AccessibilityBus::SwitchScreenReaderOn() const
 
 void AccessibilityBus::Stop()
 {
-    // The launcher ends the accessibility bus it started.
     EndServer(launcher_);
-    EndServer(bus_);
 }
 
 QString AccessibilityBus::RunClient(const QStringList& arguments) const
 {
-    QProcess client;
-    client.setProcessEnvironment(Environment(QProcessEnvironment::systemEnvironment()));
-    client.start(kReaderPython, QStringList{ClientScript()} + arguments);
-    if (!client.waitForFinished(kClientTimeoutMs)) {
-        client.kill();
-        client.waitForFinished();
-        return {};
-    }
-    return QString::fromUtf8(client.readAllStandardOutput());
+    return PrivateSession::Run(kReaderPython, QStringList{ClientScript()} + arguments,
+                               Environment(QProcessEnvironment::systemEnvironment()));
 }
 
 QJsonObject AccessibilityBus::Read(const QString& application) const

@@ -6,13 +6,14 @@
 // reach the program as a screen reader does, through atspi_client.py run by
 // Debian's own python3 (its pyatspi).
 
+#include "PrivateSession.h"
+
 #include <QJsonObject>
 #include <QList>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include <memory>
 #include <optional>
@@ -28,15 +29,15 @@ public:
 
     // True once the bus and its launcher are up; otherwise Log() says why.
     bool IsRunning() const { return running_; }
-    QString Log() const;
+    QString Log() const { return session_.Log(); }
 
     // `base` with the session's bus and runtime folder.
     QProcessEnvironment Environment(QProcessEnvironment base) const;
     // Tells the session that a screen reader runs, as a reader does when it
     // starts: programs switch their accessibility on.
     bool SwitchScreenReaderOn() const;
-    // Ends the bus and its launcher, as a crash of the bus or the session's
-    // end does.
+    // Ends the accessibility bus's launcher, which ends the bus, as a crash
+    // of the bus or the session's end does.
     void Stop();
 
     // The application's tree as the reader sees it now (atspi_client.py
@@ -64,10 +65,8 @@ public:
 
 private:
     QString RunClient(const QStringList& arguments) const;
-    bool Start(QProcess& process, const QString& program, const QStringList& arguments, const QString& log);
 
-    QTemporaryDir runtime_;
-    QProcess bus_;
+    PrivateSession session_;
     QProcess launcher_;
     bool running_ = false;
 };

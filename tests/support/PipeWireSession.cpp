@@ -15,7 +15,6 @@ namespace testsupport {
 namespace {
 
 constexpr int kStartTimeoutMs = 30000;
-constexpr int kToolTimeoutMs = 10000;
 const QString kOutputName = QStringLiteral("lumivane-test-output");
 
 // What is missing for a session, or empty.
@@ -53,25 +52,17 @@ bool HavePipeWire()
 
 PipeWireSession::PipeWireSession()
 {
-    QFile::setPermissions(runtime_.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QFile alsa(runtime_.filePath(QStringLiteral("alsa.conf")));
-    if (!alsa.open(QIODevice::WriteOnly)
+    QFile alsa(session_.FilePath(QStringLiteral("alsa.conf")));
+    if (!session_.BusRunning() || !alsa.open(QIODevice::WriteOnly)
         || alsa.write("pcm.!default { type pipewire }\nctl.!default { type pipewire }\n") < 0)
         return;
     alsa.close();
-    const QString bus = runtime_.filePath(QStringLiteral("bus"));
-    if (!Start(bus_, QStringLiteral("dbus-daemon"),
-               {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
-                QStringLiteral("--address=unix:path=") + bus},
-               QStringLiteral("bus.log"))
-        || !WaitFor([&] { return QFile::exists(bus); }, kStartTimeoutMs, 20))
-        return;
-    if (!Start(server_, QStringLiteral("pipewire"), {}, QStringLiteral("pipewire.log"))
-        || !WaitFor([&] { return QFile::exists(runtime_.filePath(QStringLiteral("pipewire-0"))); }, kStartTimeoutMs,
+    if (!Start(server_, QStringLiteral("pipewire"), QStringLiteral("pipewire.log"))
+        || !WaitFor([&] { return QFile::exists(session_.FilePath(QStringLiteral("pipewire-0"))); }, kStartTimeoutMs,
                     20))
         return;
     // Streams are linked, and outputs made the default, by the session manager.
-    running_ = Start(sessionManager_, QStringLiteral("wireplumber"), {}, QStringLiteral("wireplumber.log"))
+    running_ = Start(sessionManager_, QStringLiteral("wireplumber"), QStringLiteral("wireplumber.log"))
                && WaitFor(
                    [&] {
                        return Run(QStringLiteral("pw-cli"), {QStringLiteral("ls"), QStringLiteral("Client")})
@@ -83,36 +74,17 @@ PipeWireSession::PipeWireSession()
 PipeWireSession::~PipeWireSession()
 {
     StopServer();
-    EndServer(bus_);
 }
 
-bool PipeWireSession::Start(QProcess& process, const QString& program, const QStringList& arguments, const QString& log)
+bool PipeWireSession::Start(QProcess& process, const QString& program, const QString& log)
 {
-    process.setProcessEnvironment(Environment(QProcessEnvironment::systemEnvironment()));
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.setStandardOutputFile(runtime_.filePath(log));
-    EndWithThisProcess(process);
-    process.start(program, arguments);
-    return process.waitForStarted(kStartTimeoutMs);
-}
-
-QString PipeWireSession::Log() const
-{
-    QString log;
-    for (const QString& name : QDir(runtime_.path()).entryList({QStringLiteral("*.log")})) {
-        QFile file(runtime_.filePath(name));
-        if (file.open(QIODevice::ReadOnly))
-            log += name + QStringLiteral(":\n") + QString::fromLocal8Bit(file.readAll());
-    }
-    return log;
+    return session_.Start(process, program, {}, log, Environment(QProcessEnvironment::systemEnvironment()));
 }
 
 QProcessEnvironment PipeWireSession::Environment(QProcessEnvironment base) const
 {
-    base.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime_.path());
-    base.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
-                QStringLiteral("unix:path=") + runtime_.filePath(QStringLiteral("bus")));
-    base.insert(QStringLiteral("ALSA_CONFIG_PATH"), runtime_.filePath(QStringLiteral("alsa.conf")));
+    base = session_.Environment(base);
+    base.insert(QStringLiteral("ALSA_CONFIG_PATH"), session_.FilePath(QStringLiteral("alsa.conf")));
     for (const char* name : {"PIPEWIRE_RUNTIME_DIR", "PIPEWIRE_REMOTE", "PULSE_SERVER"})
         base.remove(QString::fromLatin1(name));
     return base;
@@ -176,15 +148,7 @@ void PipeWireSession::StopServer()
 
 QString PipeWireSession::Run(const QString& program, const QStringList& arguments) const
 {
-    QProcess tool;
-    tool.setProcessEnvironment(Environment(QProcessEnvironment::systemEnvironment()));
-    tool.start(program, arguments);
-    if (!tool.waitForFinished(kToolTimeoutMs)) {
-        tool.kill();
-        tool.waitForFinished();
-        return {};
-    }
-    return QString::fromLocal8Bit(tool.readAllStandardOutput());
+    return PrivateSession::Run(program, arguments, Environment(QProcessEnvironment::systemEnvironment()));
 }
 
 } // namespace testsupport

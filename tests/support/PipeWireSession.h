@@ -9,11 +9,12 @@
 // The machine needs PipeWire's programs and its ALSA plugin, which
 // scripts/test.sh installs; a test that needs them asks HavePipeWire() first.
 
+#include "PrivateSession.h"
+
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
 
 namespace testsupport {
 
@@ -33,7 +34,7 @@ public:
     // True once the server and its session manager are up; otherwise Log()
     // says why.
     bool IsRunning() const { return running_; }
-    QString Log() const;
+    QString Log() const { return session_.Log(); }
 
     // `base` with the session's runtime folder, bus and ALSA configuration.
     QProcessEnvironment Environment(QProcessEnvironment base) const;
@@ -51,10 +52,9 @@ public:
 
 private:
     QString Run(const QString& program, const QStringList& arguments) const;
-    bool Start(QProcess& process, const QString& program, const QStringList& arguments, const QString& log);
+    bool Start(QProcess& process, const QString& program, const QString& log);
 
-    QTemporaryDir runtime_;
-    QProcess bus_;
+    PrivateSession session_;
     QProcess server_;
     QProcess sessionManager_;
     bool running_ = false;
