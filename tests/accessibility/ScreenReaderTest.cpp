@@ -3,6 +3,7 @@
 #include "ProgramForAReader.h"
 
 #include "ScreenCapture.h"
+#include "UnitKeysAsRead.h"
 #include "WaitFor.h"
 #include "XServer.h"
 
@@ -12,8 +13,6 @@
 #include <QRect>
 
 namespace {
-
-using resources::UnitButton;
 
 QRect Extents(const QJsonObject& object)
 {
@@ -86,25 +85,13 @@ TEST_F(ScreenReader, TheMainWindowIsAFrameWhoseSevenKeysArePushButtonsAtTheirPla
     const QJsonObject tree = Read();
     ASSERT_EQ(testsupport::FindAccessible(tree, "frame", QString("Lumivane")).size(), 1);
     const QPoint origin = MainWindowOnScreen().topLeft();
-    const struct {
-        UnitButton key;
-        const char* name;
-    } keys[] = {
-        {UnitButton::VolumeDown, "Volume down"},
-        {UnitButton::VolumeUp, "Volume up"},
-        {UnitButton::ContrastDown, "Contrast down"},
-        {UnitButton::ContrastUp, "Contrast up"},
-        {UnitButton::PowerOff, "Power off"},
-        {UnitButton::Help, "Help"},
-        {UnitButton::CheckForUpdates, "Check for updates"},
-    };
-    for (const auto& k : keys) {
-        const std::optional<QJsonObject> key = Showing(tree, "push button", k.name);
-        ASSERT_TRUE(key) << k.name;
-        const resources::ButtonRect& r = resources::RectOf(k.key);
-        EXPECT_EQ(Extents(*key), QRect(origin + QPoint(r.left, r.top), origin + QPoint(r.right, r.bottom))) << k.name;
-        EXPECT_TRUE(key->value("actions").toArray().contains("Press")) << k.name;
-        EXPECT_TRUE(testsupport::HasState(*key, "focusable")) << k.name;
+    for (const testsupport::KeyAsRead& k : testsupport::kKeysInTabOrder) {
+        const std::optional<QJsonObject> key = Showing(tree, "push button", k.Name);
+        ASSERT_TRUE(key) << k.Name;
+        const resources::ButtonRect& r = resources::RectOf(k.Key);
+        EXPECT_EQ(Extents(*key), QRect(origin + QPoint(r.left, r.top), origin + QPoint(r.right, r.bottom))) << k.Name;
+        EXPECT_TRUE(key->value("actions").toArray().contains("Press")) << k.Name;
+        EXPECT_TRUE(testsupport::HasState(*key, "focusable")) << k.Name;
     }
 }
 
@@ -134,11 +121,10 @@ TEST_F(ScreenReader, TabReachesEveryKeyWithAVisibleMarkAndSpacePressesIt)
     Activate("Lumivane");
     const QRect window = MainWindowOnScreen();
     const QImage before = testsupport::CaptureScreen().copy(window);
-    const QStringList order{"Check for updates", "Help",        "Volume down", "Volume up",
-                            "Contrast down",     "Contrast up", "Power off"};
-    for (int step = 1; step <= 7; ++step) {
+    const auto& order = testsupport::kKeysInTabOrder;
+    for (size_t step = 1; step <= order.size(); ++step) {
         Type({"Tab"});
-        const QString name = order[step % 7];
+        const QString name = QString::fromLatin1(order[step % order.size()].Name);
         const QJsonObject tree = ReadUntil(
             [&](const QJsonObject& t) {
                 const std::optional<QJsonObject> focused = testsupport::FocusedAccessible(t);

@@ -1,5 +1,6 @@
 // Risk: a keyboard or screen-reader user cannot reach or press the unit's keys, a key pressed so acts unlike a click
 // (other drawing, no guard), or the focus mark spoils the picture for a mouse user.
+#include "UnitKeysAsRead.h"
 #include "WindowTestSupport.h"
 
 #include "ui/window/FrontPanelKey.h"
@@ -56,41 +57,27 @@ protected:
 TEST_F(Keyboard, TabAndShiftTabGoThroughTheSevenKeysInReadingOrder)
 {
     StartActive();
-    const UnitButton order[] = {UnitButton::CheckForUpdates, UnitButton::Help,         UnitButton::VolumeDown,
-                                UnitButton::VolumeUp,        UnitButton::ContrastDown, UnitButton::ContrastUp,
-                                UnitButton::PowerOff};
-    Key(order[0]).setFocus(Qt::TabFocusReason);
-    for (int step = 1; step <= 7; ++step) {
+    const auto& order = testsupport::kKeysInTabOrder;
+    Key(order[0].Key).setFocus(Qt::TabFocusReason);
+    for (size_t step = 1; step <= order.size(); ++step) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        EXPECT_EQ(QApplication::focusWidget(), &Key(order[step % 7])) << step;
+        EXPECT_EQ(QApplication::focusWidget(), &Key(order[step % order.size()].Key)) << step;
     }
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
-    EXPECT_EQ(QApplication::focusWidget(), &Key(order[6]));
+    EXPECT_EQ(QApplication::focusWidget(), &Key(order.back().Key));
 }
 
 TEST_F(Keyboard, EachKeyReadsAsANamedPushButtonOnItsPlaceWhosePressIsAClick)
 {
     StartActive();
-    const struct {
-        UnitButton key;
-        const char* name;
-    } keys[] = {
-        {UnitButton::VolumeDown, "Volume down"},
-        {UnitButton::VolumeUp, "Volume up"},
-        {UnitButton::ContrastDown, "Contrast down"},
-        {UnitButton::ContrastUp, "Contrast up"},
-        {UnitButton::PowerOff, "Power off"},
-        {UnitButton::Help, "Help"},
-        {UnitButton::CheckForUpdates, "Check for updates"},
-    };
     const QPoint origin = Control<platform::PictureBox>("picLumivane").mapToGlobal(QPoint(0, 0));
-    for (const auto& k : keys) {
-        QAccessibleInterface* read = QAccessible::queryAccessibleInterface(&Key(k.key));
-        ASSERT_TRUE(read) << k.name;
+    for (const testsupport::KeyAsRead& k : testsupport::kKeysInTabOrder) {
+        QAccessibleInterface* read = QAccessible::queryAccessibleInterface(&Key(k.Key));
+        ASSERT_TRUE(read) << k.Name;
         EXPECT_EQ(read->role(), QAccessible::PushButton);
-        EXPECT_EQ(read->text(QAccessible::Name), QString::fromLatin1(k.name));
-        const resources::ButtonRect& r = resources::RectOf(k.key);
-        EXPECT_EQ(read->rect(), QRect(origin + QPoint(r.left, r.top), origin + QPoint(r.right, r.bottom))) << k.name;
+        EXPECT_EQ(read->text(QAccessible::Name), QString::fromLatin1(k.Name));
+        const resources::ButtonRect& r = resources::RectOf(k.Key);
+        EXPECT_EQ(read->rect(), QRect(origin + QPoint(r.left, r.top), origin + QPoint(r.right, r.bottom))) << k.Name;
         EXPECT_TRUE(read->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
     }
     EXPECT_EQ(QAccessible::queryAccessibleInterface(form.get())->role(), QAccessible::Window);
