@@ -3,10 +3,10 @@
 // which owns the engine and the sound output: a call hands its phrase over
 // and returns without waiting on either, except a synchronous one, which
 // waits until its own phrase has been spoken or its deadline (the phrase's
-// playing time and a second) has passed. The engine starts, and
-// its libraries load, when the first phrase is to be spoken. espeak-ng keeps
-// one engine per process, so one voice at a time holds it, until its thread
-// has ended.
+// playing time and a second) has passed. The engine starts, and its
+// libraries load, when the first phrase is to be spoken. espeak-ng keeps one
+// engine per process, so one voice at a time holds it, until its thread has
+// ended.
 
 #include "platform/speech/Voice.h"
 
