@@ -98,6 +98,11 @@ std::unique_ptr<AccessibilityBus::Watch> AccessibilityBus::StartWatching(const Q
     return watch;
 }
 
+AccessibilityBus::Watch::~Watch()
+{
+    EndServer(process);
+}
+
 void AccessibilityBus::Watch::Take()
 {
     QCoreApplication::processEvents();

@@ -50,6 +50,8 @@ public:
     // name and value changes (atspi_client.py watch).
     class Watch {
     public:
+        // Stops listening, as the reader does when it leaves.
+        ~Watch();
         // Waits until the reader listens.
         bool Started();
         // Every change told so far, oldest first.
